@@ -1,0 +1,7 @@
+#pragma once
+
+class Game;
+
+// Reads standard input line by line until it ends, answering each line. The
+// console loop shows the board and a prompt before every line.
+void run_command_loop(Game& game, bool gtp_mode);

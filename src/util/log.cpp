@@ -1,0 +1,66 @@
+#include "util/log.h"
+
+#include <cstdarg>
+
+#include "util/settings.h"
+
+FILE* log_file = nullptr;
+std::mutex log_mutex;
+
+void log_printf(const char* format, ...) {
+    if (quiet_mode) return;
+    va_list args;
+    va_start(args, format);
+    if (log_file) {
+        va_list copy;
+        va_copy(copy, args);
+        std::vfprintf(stderr, format, args);
+        std::lock_guard<std::mutex> lock(log_mutex);
+        std::vfprintf(log_file, format, copy);
+        va_end(copy);
+    } else {
+        std::vfprintf(stderr, format, args);
+    }
+    va_end(args);
+}
+
+namespace {
+
+void gtp_reply(char mark, int id, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    if (id == -1) {
+        std::fprintf(stdout, "%c ", mark);
+    } else {
+        std::fprintf(stdout, "%c%d ", mark, id);
+    }
+    std::vfprintf(stdout, format, args);
+    std::fputs("\n\n", stdout);
+    if (log_file) {
+        std::lock_guard<std::mutex> lock(log_mutex);
+        if (id == -1) {
+            std::fprintf(log_file, "%c ", mark);
+        } else {
+            std::fprintf(log_file, "%c%d ", mark, id);
+        }
+        std::vfprintf(log_file, format, copy);
+        std::fputs("\n\n", log_file);
+    }
+    va_end(copy);
+}
+
+}  // namespace
+
+void gtp_reply_ok(int id, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    gtp_reply('=', id, format, args);
+    va_end(args);
+}
+
+void gtp_reply_fail(int id, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    gtp_reply('?', id, format, args);
+    va_end(args);
+}

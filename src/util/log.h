@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+
+// Diagnostics and GTP replies. Diagnostics go to standard error and the log
+// file; only GTP replies (and the console prompt) go to standard output.
+
+// The open log file, or null. Opened, closed and reopened by the command loop.
+extern FILE* log_file;
+// Serialises every write to log_file.
+extern std::mutex log_mutex;
+
+// Prints to standard error and the log file; prints nothing in quiet mode.
+void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "=" / "?" replies: the id when it is not -1, a blank, the text, an empty
+// line. Written to standard output and copied to the log file, quiet or not.
+// Text derived from user input must be passed as an argument of "%s".
+void gtp_reply_ok(int id, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void gtp_reply_fail(int id, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,99 @@
+#include "e2e/engine_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+void drain(int fd, std::string& into, bool& open) {
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<size_t>(n));
+    } else {
+        open = false;
+    }
+}
+
+}  // namespace
+
+EngineRun run_engine(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& input, int time_limit_seconds) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    // The engine reads its input unbuffered, so the writer runs beside the readers.
+    std::thread writer([fd = in_pipe[1], &input] {
+        size_t written = 0;
+        while (written < input.size()) {
+            ssize_t n = write(fd, input.data() + written, input.size() - written);
+            if (n <= 0) break;
+            written += static_cast<size_t>(n);
+        }
+        close(fd);
+    });
+
+    EngineRun run;
+    bool out_open = true, err_open = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
+    while (out_open || err_open) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+        if (poll(fds, 2, 100) <= 0) continue;
+        if (out_open && (fds[0].revents & (POLLIN | POLLHUP)))
+            drain(out_pipe[0], run.out, out_open);
+        if (err_open && (fds[1].revents & (POLLIN | POLLHUP)))
+            drain(err_pipe[0], run.err, err_open);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    writer.join();
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+    return run;
+}
+
+EngineRun run_gtp(const std::string& input, std::vector<std::string> extra_args) {
+    std::vector<std::string> args = {"--gtp", "--noponder"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    return run_engine(VANTU_CPU_BINARY, args, input);
+}
+
+std::string make_temp_dir() {
+    char name[] = "/tmp/vantu-e2e-XXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp");
+    return name;
+}

@@ -1,0 +1,143 @@
+// Command-line options, their messages and exit codes, quiet mode and the log
+// file, on the real program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/engine_process.h"
+
+namespace {
+
+EngineRun run_cpu(std::vector<std::string> args, const std::string& input = "") {
+    return run_engine(VANTU_CPU_BINARY, args, input);
+}
+
+int hardware_threads() {
+    int n = static_cast<int>(std::thread::hardware_concurrency());
+    return n < 1 ? 1 : (n > 128 ? 128 : n);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Startup, HelpListsTheTenOptionsOfTheCpuBuild) {
+    EngineRun run = run_cpu({"--help"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out.rfind("Allowed options:\n", 0), 0u) << run.out;
+    for (const char* option :
+         {"-h [ --help ]", "-g [ --gtp ]", "-t [ --threads ] arg (=", "-p [ --playouts ] arg",
+          "-b [ --lagbuffer ] arg (=100)", "-l [ --logfile ] arg", "-q [ --quiet ]",
+          "-k [ --komiadjust ]", "--noponder", "--nonets", "Show commandline options.",
+          "Adjust komi one point in my"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(run.out.find("--gpu"), std::string::npos);
+    EXPECT_EQ(run.out.find("--rowtiles"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Startup, HelpWinsOverOtherValidOptionsButNotOverParseErrors) {
+    EngineRun help = run_cpu({"-g", "-t", "1", "-h"}, "name\n");
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("Allowed options:", 0), 0u);
+    EngineRun bad = run_cpu({"-h", "--bogus"});
+    EXPECT_EQ(bad.exit_status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.rfind("ERROR: ", 0), 0u) << bad.err;
+}
+
+TEST(Startup, OptionErrorsEndWithStatusOne) {
+    const std::vector<std::vector<std::string>> bad_lines = {
+        {"--bogus"},    {"-t"},         {"-t", "x"},         {"-t", "2", "-t", "3"}, {"-q", "-q"},
+        {"positional"}, {"--gpu", "0"}, {"--rowtiles", "3"}, {"--playouts=abc"}};
+    for (const auto& args : bad_lines) {
+        EngineRun run = run_cpu(args, "name\n");
+        EXPECT_EQ(run.exit_status, 1) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_EQ(run.err.rfind("ERROR: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+    }
+}
+
+TEST(Startup, ThreadAndMarginMessages) {
+    int most = hardware_threads();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"-t", std::to_string(most + 1)},
+         "Clamping threads to maximum = " + std::to_string(most) + "\n"},
+        {{"-t", std::to_string(most)}, ""},
+        {{"-b", "100"}, ""},
+        {{"-b", "50"}, "Using per-move time margin of 0.50s.\n"},
+        {{"--lagbuffer", "1234"}, "Using per-move time margin of 12.34s.\n"},
+        {{"-k"}, "Adjusting komi for territory scoring rules.\n"},
+        {{"--noponder", "--nonets", "-p", "100"}, ""},
+    };
+    if (most > 1) {
+        cases.push_back({{"-t", "1"}, "Using 1 thread(s).\n"});
+        cases.push_back({{"-t", "0"}, "Using 1 thread(s).\n"});
+        cases.push_back({{"-t", "-5"}, "Using 1 thread(s).\n"});
+    }
+    for (Case& c : cases) {
+        c.args.push_back("--gtp");
+        EngineRun run = run_cpu(c.args, "name\n");
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, "= Vantu\n\n");
+        EXPECT_EQ(run.err, c.message) << c.args[0];
+    }
+}
+
+TEST(Startup, QuietSilencesDiagnosticsButNotReplies) {
+    EngineRun run = run_cpu({"-q", "-g", "-b", "50", "-k"}, "showboard\nname\n");
+    EXPECT_EQ(run.out, "= \n\n= Vantu\n\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Startup, LogFileEchoesInputAndRepliesAndAppends) {
+    std::string dir = make_temp_dir();
+    std::string log = dir + "/engine.log";
+    EngineRun first = run_cpu({"-g", "-l", log}, "name\n7 Version\n");
+    EXPECT_EQ(first.err, "Logging to " + log + ".\n");
+    EXPECT_EQ(read_file(log), ">>name\n= Vantu\n\n>>7 Version\n=7 0.10.0\n\n");
+
+    EngineRun second = run_cpu({"-g", "-q", "-l", log, "-b", "50"}, "boardsize 3\nshowboard\n");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(second.out, "= \n\n= \n\n");
+    EXPECT_EQ(read_file(log),
+              ">>name\n= Vantu\n\n>>7 Version\n=7 0.10.0\n\n"
+              ">>boardsize 3\n= \n\n>>showboard\n= \n\n");
+
+    EngineRun loud = run_cpu({"-g", "-l", log}, "showboard\n");
+    std::string text = read_file(log);
+    EXPECT_NE(text.find(">>showboard\n= \n\n\nPasses: 0"), std::string::npos) << text;
+    EXPECT_NE(loud.err.find("Passes: 0"), std::string::npos);
+}
+
+TEST(Startup, UnwritableLogFileMeansNoLogging) {
+    EngineRun run = run_cpu({"-g", "-l", "/nonexistent-dir/x.log"}, "name\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, "= Vantu\n\n");
+}
+
+TEST(Startup, ConsoleShowsBoardAndPromptBeforeEveryLine) {
+    EngineRun run = run_cpu({}, "boardsize 5\nname");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, "Vantu: = \n\nVantu: = Vantu\n\nVantu: ");
+    // Three diagrams: 19x19 at start, then 5x5 twice.
+    EXPECT_NE(run.err.find("19 . . ."), std::string::npos);
+    size_t five = run.err.find(" 5 . . . . .  5");
+    ASSERT_NE(five, std::string::npos);
+    EXPECT_NE(run.err.find(" 5 . . . . .  5", five + 1), std::string::npos);
+    EXPECT_NE(run.err.find("Black time: 00:30:00\nWhite time: 00:30:00\n\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-class Game;
+struct Game;
 
 // Reads standard input line by line until it ends, answering each line. The
 // console loop shows the board and a prompt before every line.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-class Game;
+struct Game;
 
 // A command handler: the game, the command id (-1 when none) and the command
 // text, command word first. Handlers read their arguments from a fresh string

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class Game;
+struct Game;
 
 // The commands list_commands reports, in order; "quit" stands in it twice.
 extern const std::vector<std::string> gtp_commands;

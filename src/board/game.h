@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/game_clock.h"
+#include "board/position.h"
+
+constexpr int DEFAULT_BOARD_SIZE = 19;
+constexpr float DEFAULT_KOMI = 7.5f;
+
+// A position with the hashes after every move since the game's start, for
+// the positional-superko test.
+struct TrackedPosition : Position {
+    std::vector<std::uint64_t> stones_hash_history;
+    std::vector<std::uint64_t> full_hash_history;
+
+    // An empty board of size with komi, black to move, histories restarted.
+    void start_game(int new_size, float new_komi);
+    // A stone, or a pass for PASS_MOVE and RESIGN_MOVE (color then ignored).
+    void play_and_track(int color, int move);
+    // A pass for the side to move.
+    void pass_and_track();
+
+  protected:
+    void restart_hash_histories();
+    void append_hashes();
+};
+
+// The game record: the current position, a snapshot after every move (undo
+// is a copy, never a replay) and the clock.
+struct Game : TrackedPosition {
+    // history[k] is the position after k moves; entries past move_number are
+    // stale after an undo and go with the next recorded move.
+    std::vector<TrackedPosition> history;
+    GameClock clock;
+
+    // An empty DEFAULT_BOARD_SIZE board with DEFAULT_KOMI and a DEFAULT_CLOCK
+    // clock whose turns start now.
+    Game();
+
+    void new_game(int new_size, float new_komi);
+    // Empties the board keeping size and komi; histories and clocks restart.
+    void wipe_board();
+    // Neither tests legality: the callers offer only legal moves or moves
+    // checked by make_text_move.
+    void make_move(int move);
+    void make_move_as(int color, int move);
+    // colour text "b", "black", "w" or "white" and a vertex text such as
+    // "d4"; false, with nothing changed, unless they name an empty point.
+    bool make_text_move(const std::string& color_text, const std::string& vertex_text);
+    // False at move 0.
+    bool undo_last();
+    // The current position becomes move 0 of the game.
+    void rebase_history();
+    // Black stones on the fixed handicap points, white to move. False, with
+    // nothing changed, when the count does not suit the board size or a
+    // handicap point is already taken.
+    bool apply_fixed_handicap(int count);
+
+    // The board, prisoners, hashes and clocks through log_printf.
+    void print_diagram() const;
+
+  private:
+    void restart_history();
+};

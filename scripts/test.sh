@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the engine's and the tests' Debian packages, builds everything and
-# runs the whole test suite: unit tests, end-to-end GTP tests and short fuzz runs.
+# runs the whole test suite: unit and end-to-end tests, the search tests under
+# ThreadSanitizer, short fuzz runs and two 9x9 games against GNU Go.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/scripts/packages.sh"
@@ -12,4 +13,12 @@ cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=Release -DVANTU_TESTS=ON
 cmake --build "$top/build-test" -j"$jobs"
 ctest --test-dir "$top/build-test" --output-on-failure -j"$jobs"
 
+"$top/tests/run_tsan.sh" "$top/build-tsan"
 "$top/tests/fuzz/run_fuzzers.sh" "$top/build-fuzz" "${FUZZ_SECONDS:-30}"
+
+# The match runner lives beside the repository in the development set-up.
+if [ -x "$top/../shared/tools/gtp-match" ]; then
+    "$top/bench/gnugo_match.sh" "$top/build-test/vantu-cpu" 2
+else
+    echo "skipping the games against GNU Go: ../shared/tools/gtp-match is not there"
+fi

@@ -9,6 +9,9 @@ struct Game;
 // stream over the text and answer through the GTP reply printers.
 using CommandHandler = void (*)(Game& game, int id, const std::string& text);
 
+// One search for color with the generate_move flags; its tree goes with it.
+int search_move(Game& game, int color, int flags);
+
 // Game and move commands.
 void cmd_boardsize(Game& game, int id, const std::string& text);
 void cmd_clear_board(Game& game, int id, const std::string& text);
@@ -18,3 +21,49 @@ void cmd_undo(Game& game, int id, const std::string& text);
 void cmd_showboard(Game& game, int id, const std::string& text);
 void cmd_kgs_game_over(Game& game, int id, const std::string& text);
 void cmd_kgs_chat(Game& game, int id, const std::string& text);
+void cmd_genmove(Game& game, int id, const std::string& text);
+void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text);
+void cmd_auto(Game& game, int id, const std::string& text);
+void cmd_go(Game& game, int id, const std::string& text);
+
+// Clock commands.
+void cmd_time_settings(Game& game, int id, const std::string& text);
+void cmd_time_left(Game& game, int id, const std::string& text);
+void cmd_kgs_time_settings(Game& game, int id, const std::string& text);
+
+// Handicap commands.
+void cmd_fixed_handicap(Game& game, int id, const std::string& text);
+void cmd_place_free_handicap(Game& game, int id, const std::string& text);
+void cmd_set_free_handicap(Game& game, int id, const std::string& text);
+
+// Scoring and analysis commands.
+void cmd_final_score(Game& game, int id, const std::string& text);
+void cmd_final_status_list(Game& game, int id, const std::string& text);
+void cmd_mc_score(Game& game, int id, const std::string& text);
+void cmd_mc_winrate(Game& game, int id, const std::string& text);
+void cmd_influence(Game& game, int id, const std::string& text);
+
+// Network analysis commands.
+void cmd_vn_winrate(Game& game, int id, const std::string& text);
+void cmd_winrate(Game& game, int id, const std::string& text);
+void cmd_heatmap(Game& game, int id, const std::string& text);
+
+// Network benchmark (a tool: diagnostics, then an empty success).
+void cmd_netbench(Game& game, int id, const std::string& text);
+
+// Playout benchmark (a tool: no reply).
+void cmd_bench(Game& game, int id, const std::string& text);
+
+// SGF commands.
+void cmd_loadsgf(Game& game, int id, const std::string& text);
+void cmd_printsgf(Game& game, int id, const std::string& text);
+
+// Opening-book generator (a tool: no reply).
+void cmd_bookgen(Game& game, int id, const std::string& text);
+
+// Move-predictor fitting (a tool: runs without end, no reply).
+void cmd_tune(Game& game, int id, const std::string& text);
+
+// Value-network training positions from an SGF collection (a tool: progress
+// on standard error, two summary lines, then an empty success).
+void cmd_nettune(Game& game, int id, const std::string& text);

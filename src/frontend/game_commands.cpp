@@ -1,9 +1,58 @@
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "board/game.h"
 #include "frontend/commands.h"
+#include "search/search.h"
 #include "util/log.h"
+#include "util/settings.h"
+
+int search_move(Game& game, int color, int flags) {
+    auto search = std::make_unique<Search>(game);
+    const int move = search->generate_move(color, flags);
+    search->root.delete_subtree();
+    return move;
+}
+
+namespace {
+
+// The colour of a genmove argument: BLACK, WHITE, or -1 for any other word.
+int color_of_word(const std::string& word) {
+    if (word == "w" || word == "white") return WHITE;
+    if (word == "b" || word == "black") return BLACK;
+    return -1;
+}
+
+void ponder(Game& game) {
+    auto search = std::make_unique<Search>(game);
+    search->ponder_until_input();
+    search->root.delete_subtree();
+}
+
+// Under territory scoring the engine's area count favours it by about a
+// point; komi_adjust gives that point back to the opponent while it thinks.
+void adjust_komi_against(Game& game, int color) {
+    if (!komi_adjust) return;
+    game.komi += color == BLACK ? 1.0f : -1.0f;
+}
+
+// Reads the colour word of genmove and kgs-genmove_cleanup, answering the
+// failure itself; -1 when it did.
+int read_search_color(int id, const std::string& text) {
+    std::istringstream args(text);
+    std::string word, color_word;
+    args >> word >> color_word;
+    if (args.fail()) {
+        gtp_reply_fail(id, "syntax not understood");
+        return -1;
+    }
+    const int color = color_of_word(color_word);
+    if (color < 0) gtp_reply_fail(id, "syntax error");
+    return color;
+}
+
+}  // namespace
 
 void cmd_boardsize(Game& game, int id, const std::string& text) {
     std::istringstream args(text);
@@ -81,4 +130,45 @@ void cmd_kgs_game_over(Game&, int id, const std::string&) {
 
 void cmd_kgs_chat(Game&, int id, const std::string&) {
     gtp_reply_fail(id, "I'm a go bot, not a chat bot.");
+}
+
+void cmd_genmove(Game& game, int id, const std::string& text) {
+    const int color = read_search_color(id, text);
+    if (color < 0) return;
+    const float saved_komi = game.komi;
+    adjust_komi_against(game, color);
+    const int move = search_move(game, color, 0);
+    game.make_move_as(color, move);
+    gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
+    // The controller has the move; the opponent's thinking time is ours.
+    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder(game);
+    game.komi = saved_komi;
+}
+
+void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
+    const int color = read_search_color(id, text);
+    if (color < 0) return;
+    const float saved_komi = game.komi;
+    adjust_komi_against(game, color);
+    // Cleanup is asked for after both sides passed with dead stones left on
+    // the board: the search must not see those passes.
+    game.passes = 0;
+    const int move = search_move(game, color, AVOID_PASS);
+    game.make_move_as(color, move);
+    game.komi = saved_komi;
+    gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
+}
+
+void cmd_auto(Game& game, int, const std::string&) {
+    do {
+        const int move = search_move(game, game.side_to_move, 0);
+        game.make_move(move);
+        game.print_diagram();
+    } while (game.passes <= 1 && game.last_move != RESIGN_MOVE);
+}
+
+void cmd_go(Game& game, int, const std::string&) {
+    const int move = search_move(game, game.side_to_move, 0);
+    game.make_move(move);
+    log_printf("%s\n", game.vertex_to_gtp(move).c_str());
 }

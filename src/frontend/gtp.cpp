@@ -5,6 +5,7 @@
 
 #include "frontend/commands.h"
 #include "util/log.h"
+#include "util/version.h"
 
 const std::vector<std::string> gtp_commands = {
     "protocol_version",  "name",          "version",        "quit",
@@ -28,11 +29,11 @@ void cmd_protocol_version(Game&, int id, const std::string&) {
 }
 
 void cmd_name(Game&, int id, const std::string&) {
-    gtp_reply_ok(id, "Vantu");
+    gtp_reply_ok(id, "%s", PROGRAM_NAME);
 }
 
 void cmd_version(Game&, int id, const std::string&) {
-    gtp_reply_ok(id, "0.10.0");
+    gtp_reply_ok(id, "%s", PROGRAM_VERSION);
 }
 
 void cmd_quit(Game&, int id, const std::string&) {
@@ -82,7 +83,32 @@ const CommandEntry command_table[] = {
     {"undo", false, cmd_undo},
     {"showboard", false, cmd_showboard},
     {"kgs-game_over", false, cmd_kgs_game_over},
+    {"fixed_handicap", false, cmd_fixed_handicap},
+    {"place_free_handicap", false, cmd_place_free_handicap},
+    {"set_free_handicap", false, cmd_set_free_handicap},
     {"kgs-chat", false, cmd_kgs_chat},
+    {"genmove", false, cmd_genmove},
+    {"kgs-genmove_cleanup", false, cmd_kgs_genmove_cleanup},
+    {"auto", false, cmd_auto},
+    {"go", false, cmd_go},
+    {"time_settings", false, cmd_time_settings},
+    {"time_left", false, cmd_time_left},
+    {"kgs-time_settings", false, cmd_kgs_time_settings},
+    {"final_score", false, cmd_final_score},
+    {"final_status_list", false, cmd_final_status_list},
+    {"mc_score", false, cmd_mc_score},
+    {"mc_winrate", false, cmd_mc_winrate},
+    {"influence", false, cmd_influence},
+    {"bench", false, cmd_bench},
+    {"vn_winrate", false, cmd_vn_winrate},
+    {"winrate", false, cmd_winrate},
+    {"heatmap", false, cmd_heatmap},
+    {"netbench", false, cmd_netbench},
+    {"nettune", false, cmd_nettune},
+    {"loadsgf", false, cmd_loadsgf},
+    {"printsgf", false, cmd_printsgf},
+    {"bookgen", false, cmd_bookgen},
+    {"tune", false, cmd_tune},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,13 @@ std::string read_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Start-up reports what the move predictor loaded; the option messages come
+// before it.
+std::string without_startup_report(const std::string& text) {
+    static const std::regex report("[0-9]+ feature weights loaded, [0-9]+ patterns\n");
+    return std::regex_replace(text, report, "");
 }
 
 TEST(Startup, HelpListsTheTenOptionsOfTheCpuBuild) {
@@ -92,7 +100,7 @@ TEST(Startup, ThreadAndMarginMessages) {
         EngineRun run = run_cpu(c.args, "name\n");
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.out, "= Vantu\n\n");
-        EXPECT_EQ(run.err, c.message) << c.args[0];
+        EXPECT_EQ(without_startup_report(run.err), c.message) << c.args[0];
     }
 }
 
@@ -106,15 +114,15 @@ TEST(Startup, LogFileEchoesInputAndRepliesAndAppends) {
     std::string dir = make_temp_dir();
     std::string log = dir + "/engine.log";
     EngineRun first = run_cpu({"-g", "-l", log}, "name\n7 Version\n");
-    EXPECT_EQ(first.err, "Logging to " + log + ".\n");
-    EXPECT_EQ(read_file(log), ">>name\n= Vantu\n\n>>7 Version\n=7 0.10.0\n\n");
+    EXPECT_EQ(without_startup_report(first.err), "Logging to " + log + ".\n");
+    const std::string first_log = read_file(log);
+    EXPECT_EQ(without_startup_report(first_log), ">>name\n= Vantu\n\n>>7 Version\n=7 0.10.0\n\n");
 
     EngineRun second = run_cpu({"-g", "-q", "-l", log, "-b", "50"}, "boardsize 3\nshowboard\n");
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(second.out, "= \n\n= \n\n");
-    EXPECT_EQ(read_file(log),
-              ">>name\n= Vantu\n\n>>7 Version\n=7 0.10.0\n\n"
-              ">>boardsize 3\n= \n\n>>showboard\n= \n\n");
+    // Quiet: the input echo and the replies are appended, no diagnostics.
+    EXPECT_EQ(read_file(log), first_log + ">>boardsize 3\n= \n\n>>showboard\n= \n\n");
 
     EngineRun loud = run_cpu({"-g", "-l", log}, "showboard\n");
     std::string text = read_file(log);

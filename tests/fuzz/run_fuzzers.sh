@@ -18,6 +18,10 @@ for target in "$build"/tests/fuzz/fuzz_*; do
     seeds="$here/corpus/$name"
     echo "fuzzing $name for ${seconds}s"
     # Output of the code under test is noise here; crashes are reported by libFuzzer.
-    "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-        -close_fd_mask=3 "$corpus" $( [ -d "$seeds" ] && echo "$seeds" )
+    artifacts="$build/artifacts/$name"
+    mkdir -p "$artifacts"
+    # Run from the build directory so that nothing lands in the source tree.
+    (cd "$build" && "$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+        -rss_limit_mb=4096 -close_fd_mask=3 -artifact_prefix="$artifacts/" \
+        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ))
 done

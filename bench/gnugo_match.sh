@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Plays 9x9 games of the CPU build against GNU Go at 10 s absolute time per
+# side and fails unless every game ended on the board: no illegal move, no
+# crash, no time loss, no hang (gtp-match's own move timeouts catch hangs).
+# Usage: bench/gnugo_match.sh [path/to/vantu-cpu] [games]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+binary=${1:-$top/build/vantu-cpu}
+games=${2:-2}
+match=$top/../shared/tools/gtp-match
+gnugo=/usr/games/gnugo
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$match" --a "$binary --gtp --noponder" \
+    --b "$gnugo --mode gtp --chinese-rules --level 5" \
+    --games "$games" --size 9 --komi 7.5 --time 10 --grace 2 \
+    --sgf-dir "$work/sgf" --log "$work/gtp.log" | tee "$work/result.txt"
+
+# A game lost by a rule breach names it in its result line.
+if grep -Eq 'illegal|on time|timed out|died|closed its output|non-GTP|failed genmove|aborted|refused' "$work/result.txt"; then
+    echo "gnugo_match: a game ended by a breach, see the lines above" >&2
+    tail -n 40 "$work/gtp.log" >&2
+    exit 1
+fi

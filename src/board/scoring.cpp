@@ -1,0 +1,218 @@
+#include "board/scoring.h"
+
+#include <algorithm>
+
+#include "board/owner_stats.h"
+#include "board/playout.h"
+
+namespace {
+
+// Calls visit(v) for every on-board point, column by column, each column
+// from row 1 up.
+template <typename Visit>
+void for_each_point(const Board& board, Visit&& visit) {
+    for (int x = 1; x <= board.size; ++x) {
+        for (int y = 1; y <= board.size; ++y) {
+            visit(board.vertex_at(x, y));
+        }
+    }
+}
+
+// A black stone whose point ended black's in less than this share of the
+// playouts looks dead; so does a white stone whose point ended black's in
+// more than WHITE_DEAD_SHARE.
+constexpr float BLACK_ALIVE_SHARE = 0.2f;
+constexpr float WHITE_DEAD_SHARE = 0.8f;
+
+constexpr int DILATIONS = 5;
+constexpr int TERRITORY_EROSIONS = 21;
+constexpr int MOYO_EROSIONS = 10;
+constexpr int STONE_SEED = 128;
+
+}  // namespace
+
+VertexSet reachable_area(const Board& board, int color) {
+    // Flooding outwards from the stones marks the same points as repeated
+    // sweeps until nothing changes, in one pass.
+    VertexSet reached;
+    int stack[MAX_VERTICES];
+    int top = 0;
+    for_each_point(board, [&](int v) {
+        if (board.point_color[v] == color) {
+            reached.set(static_cast<std::size_t>(v));
+            stack[top++] = v;
+        }
+    });
+    while (top > 0) {
+        const int v = stack[--top];
+        for (int k = 0; k < 4; ++k) {
+            const int n = v + board.side_offsets[k];
+            if (board.point_color[n] == EMPTY && !reached.test(static_cast<std::size_t>(n))) {
+                reached.set(static_cast<std::size_t>(n));
+                stack[top++] = n;
+            }
+        }
+    }
+    return reached;
+}
+
+Board copy_without_dead(const Board& board) {
+    Board copy = board;
+    OwnerCounts counts;
+    OwnerStats::instance().copy_counts(counts);
+    if (counts.playouts == 0) return copy;
+    const auto playouts = static_cast<float>(counts.playouts);
+    for_each_point(board, [&](int v) {
+        const float black_share = static_cast<float>(counts.black_owned[v]) / playouts;
+        const int color = board.point_color[v];
+        if ((color == BLACK && !(black_share >= BLACK_ALIVE_SHARE)) ||
+            (color == WHITE && black_share > WHITE_DEAD_SHARE)) {
+            copy.point_color[v] = EMPTY;
+        }
+    });
+    return copy;
+}
+
+std::vector<int> bouzy_map(const Board& board, int erosions) {
+    std::vector<int> map(static_cast<std::size_t>(board.vertex_count), 0);
+    for_each_point(board, [&](int v) {
+        if (board.point_color[v] == BLACK) map[static_cast<std::size_t>(v)] = STONE_SEED;
+        if (board.point_color[v] == WHITE) map[static_cast<std::size_t>(v)] = -STONE_SEED;
+    });
+
+    // The on-board neighbours of v in the old map: how many, and how many
+    // of them are positive and negative. Border points are never counted.
+    struct Around {
+        int on_board = 0;
+        int positive = 0;
+        int negative = 0;
+    };
+    auto around = [&](const std::vector<int>& old, int v) {
+        Around result;
+        for (int k = 0; k < 4; ++k) {
+            const int n = v + board.side_offsets[k];
+            if (board.point_color[n] == OFF_BOARD) continue;
+            const int value = old[static_cast<std::size_t>(n)];
+            ++result.on_board;
+            if (value > 0) ++result.positive;
+            if (value < 0) ++result.negative;
+        }
+        return result;
+    };
+
+    std::vector<int> old;
+    for (int step = 0; step < DILATIONS; ++step) {
+        old = map;
+        for_each_point(board, [&](int v) {
+            const int value = old[static_cast<std::size_t>(v)];
+            const Around near = around(old, v);
+            int& updated = map[static_cast<std::size_t>(v)];
+            if (value >= 0 && near.negative == 0) updated += near.positive;
+            if (value <= 0 && near.positive == 0) updated -= near.negative;
+        });
+    }
+    for (int step = 0; step < erosions; ++step) {
+        old = map;
+        for_each_point(board, [&](int v) {
+            const int value = old[static_cast<std::size_t>(v)];
+            const Around near = around(old, v);
+            int& updated = map[static_cast<std::size_t>(v)];
+            if (value > 0) {
+                updated = std::max(0, value - (near.on_board - near.positive));
+            } else if (value < 0) {
+                updated = std::min(0, value + (near.on_board - near.negative));
+            }
+        });
+    }
+    return map;
+}
+
+std::vector<int> territory_map(const Board& board) {
+    return bouzy_map(copy_without_dead(board), TERRITORY_EROSIONS);
+}
+
+std::vector<int> moyo_map(const Board& board) {
+    return bouzy_map(copy_without_dead(board), MOYO_EROSIONS);
+}
+
+VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) {
+    VertexSet dead;
+    for_each_point(board, [&](int v) {
+        if (2 * kept[static_cast<std::size_t>(v)] < DEAD_STONE_PLAYOUTS) {
+            dead.set(static_cast<std::size_t>(v));
+        }
+    });
+    return dead;
+}
+
+VertexSet estimate_dead(const Position& position, float* black_winrate) {
+    KeptCounts kept{};
+    float wins = 0.0f;
+    // Assigning into one copy reuses its lists' storage from the second
+    // playout on.
+    Position copy;
+    PlayoutResult result;
+    for (int i = 0; i < DEAD_STONE_PLAYOUTS; ++i) {
+        copy = position;
+        result.clear();
+        run_playout(result, copy, true, false);
+        if (result.normalized_score > 0.0f) {
+            wins += 1.0f;
+        } else if (result.normalized_score == 0.0f) {
+            wins += 0.5f;
+        }
+        for_each_point(position, [&](int v) {
+            if (copy.point_color[v] == position.point_color[v]) ++kept[static_cast<std::size_t>(v)];
+        });
+    }
+    if (black_winrate != nullptr) *black_winrate = wins / static_cast<float>(DEAD_STONE_PLAYOUTS);
+    return dead_set_from_kept_counts(position, kept);
+}
+
+float final_area_score(const Position& position, float* black_winrate) {
+    Position copy = position;
+    const VertexSet dead = estimate_dead(copy, black_winrate);
+    for_each_point(copy, [&](int v) {
+        if (dead.test(static_cast<std::size_t>(v))) copy.point_color[v] = EMPTY;
+    });
+    float score = -(static_cast<float>(copy.handicap) + copy.komi);
+    const VertexSet black = reachable_area(copy, BLACK);
+    const VertexSet white = reachable_area(copy, WHITE);
+    for_each_point(copy, [&](int v) {
+        const bool by_black = black.test(static_cast<std::size_t>(v));
+        const bool by_white = white.test(static_cast<std::size_t>(v));
+        if (by_black && !by_white) score += 1.0f;
+        if (by_white && !by_black) score -= 1.0f;
+    });
+    return score;
+}
+
+std::string status_list_text(const Board& board, const VertexSet& dead, bool alive) {
+    std::vector<std::string> lines;
+    for_each_point(board, [&](int v) {
+        const int color = board.point_color[v];
+        if (color != BLACK && color != WHITE) return;
+        if (dead.test(static_cast<std::size_t>(v)) == alive) return;
+        const int root = board.string_id[v];
+        std::string line;
+        int stone = root;
+        do {
+            if (!line.empty()) line += ' ';
+            line += board.vertex_to_gtp(stone);
+            stone = board.next_stone[stone];
+        } while (stone != root);
+        lines.push_back(line);
+    });
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+std::string status_list_text(const Position& position, bool alive) {
+    return status_list_text(position, estimate_dead(position, nullptr), alive);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/position.h"
+#include "board/vertex_set.h"
+
+// Scores are from black's view: positive means black leads.
+
+// The area score of a finished playout: stones, plus the empty points whose
+// four neighbours are all of one colour (the border counts as both), minus
+// komi. One pass over the empty-point list.
+inline float quick_score(const Board& board, float komi) {
+    int black = board.stones_on_board[BLACK];
+    int white = board.stones_on_board[WHITE];
+    for (int i = 0; i < board.empty_count; ++i) {
+        const int counts = board.neighbor_counts[board.empty_points[i]];
+        if ((counts & 0xF0) == 0x40) {
+            ++white;
+        } else if ((counts & 0x0F) == 0x04) {
+            ++black;
+        }
+    }
+    return static_cast<float>(black) - komi - static_cast<float>(white);
+}
+
+// The stones of color and every empty point joined to one of them through
+// empty points. Reads only the point codes.
+VertexSet reachable_area(const Board& board, int color);
+
+// A copy of the board in which the stones that the playout ownership
+// statistics call dead (black stones owned by black in less than 20% of the
+// playouts, white stones owned by black in more than 80%) are EMPTY. Only
+// the point codes are changed, so the copy is fit only for reading them.
+// Before any playout has been counted no stone is taken off.
+Board copy_without_dead(const Board& board);
+
+// Bouzy's influence map: stones seeded at +128 (black) and -128 (white),
+// five dilations, then erosions erosions; one entry per vertex, 0 on the
+// border. Reads only the point codes.
+std::vector<int> bouzy_map(const Board& board, int erosions);
+// The map with 21 erosions of the board without its dead stones.
+std::vector<int> territory_map(const Board& board);
+// The map with 10 erosions of the board without its dead stones.
+std::vector<int> moyo_map(const Board& board);
+
+// The playouts in which each point ended with the content it has now, for
+// estimate_dead.
+using KeptCounts = std::array<int, MAX_VERTICES>;
+
+// The number of playouts estimate_dead runs.
+constexpr int DEAD_STONE_PLAYOUTS = 256;
+
+// The on-board points that kept their content in fewer than half of the
+// DEAD_STONE_PLAYOUTS playouts.
+VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
+
+// Plays DEAD_STONE_PLAYOUTS playouts from the position on this thread and
+// marks the points whose content did not survive in at least half of them.
+// black_winrate, when given, receives black's win fraction (a draw counts
+// half).
+VertexSet estimate_dead(const Position& position, float* black_winrate);
+
+// The area score of a real game: the estimated dead stones are taken off,
+// then each empty point reachable from only one colour counts for it;
+// handicap and komi are subtracted.
+float final_area_score(const Position& position, float* black_winrate);
+
+// The strings estimate_dead judges alive (alive true) or dead, one line per
+// string with its points in the string's own order, lines sorted.
+std::string status_list_text(const Position& position, bool alive);
+// The same for a given dead set.
+std::string status_list_text(const Board& board, const VertexSet& dead, bool alive);

@@ -1,0 +1,128 @@
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "board/game.h"
+#include "frontend/commands.h"
+#include "search/search.h"
+#include "util/log.h"
+#include "util/settings.h"
+
+namespace {
+
+// New time settings for both players, their time restarting from them.
+void restart_clock(Game& game, int main_time, int byo_yomi_time, int stones, int periods) {
+    GameClock& clock = game.clock;
+    clock.set_settings(ClockSettings{main_time, byo_yomi_time, stones, periods});
+    clock.expected_moves = game.size * game.size / 5;
+    clock.reset();
+    clock.start_turns();
+}
+
+// The engine is the side not to move after time_left; komi_adjust works
+// against it as during genmove.
+void ponder_after_time_left(Game& game) {
+    const float saved_komi = game.komi;
+    if (komi_adjust) game.komi += game.side_to_move == BLACK ? -1.0f : 1.0f;
+    auto search = std::make_unique<Search>(game);
+    search->ponder_until_input();
+    game.komi = saved_komi;
+    search->root.delete_subtree();
+}
+
+}  // namespace
+
+void cmd_time_settings(Game& game, int id, const std::string& text) {
+    std::istringstream args(text);
+    std::string word;
+    int main_time, byo_yomi_time, stones;
+    args >> word >> main_time >> byo_yomi_time >> stones;
+    if (args.fail()) {
+        gtp_reply_fail(id, "syntax not understood");
+        return;
+    }
+    restart_clock(game, main_time * 100, byo_yomi_time * 100, stones, 0);
+    gtp_reply_ok(id, "%s", "");
+}
+
+void cmd_time_left(Game& game, int id, const std::string& text) {
+    std::istringstream args(text);
+    std::string word, color_word;
+    int seconds, stones;
+    args >> word >> color_word >> seconds >> stones;
+    if (args.fail()) {
+        gtp_reply_fail(id, "syntax not understood");
+        return;
+    }
+    int color;
+    if (color_word == "w" || color_word == "white") {
+        color = WHITE;
+    } else if (color_word == "b" || color_word == "black") {
+        color = BLACK;
+    } else {
+        gtp_reply_fail(id, "Color in time adjust not understood.\n");
+        return;
+    }
+
+    GameClock& clock = game.clock;
+    const int centiseconds = seconds * 100;
+    clock.time_left[color] = centiseconds;
+    if (centiseconds == 0 && stones == 0) {
+        // Main time has just run out: a fresh overtime period starts.
+        clock.in_byo_yomi[color] = true;
+        clock.time_left[color] = clock.byo_yomi_time;
+        clock.period_stones_left[color] = clock.byo_yomi_stones;
+        clock.periods_remaining[color] = clock.byo_yomi_periods;
+    } else {
+        if (stones != 0) clock.in_byo_yomi[color] = true;
+        if (clock.in_byo_yomi[color]) {
+            if (clock.byo_yomi_stones != 0) {
+                clock.period_stones_left[color] = stones;
+            } else if (clock.byo_yomi_periods != 0) {
+                clock.periods_remaining[color] = stones;
+            }
+        }
+    }
+    gtp_reply_ok(id, "%s", "");
+
+    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_after_time_left(game);
+}
+
+void cmd_kgs_time_settings(Game& game, int id, const std::string& text) {
+    std::istringstream args(text);
+    std::string word, mode;
+    args >> word >> mode;
+    if (args.fail()) {
+        gtp_reply_fail(id, "syntax not understood");
+        return;
+    }
+    int main_time = 0, byo_yomi_time = 0, count = 0;
+    if (mode.find("none") != std::string::npos) {
+        restart_clock(game, 180000, 0, 0, 0);
+    } else if (mode.find("absolute") != std::string::npos) {
+        args >> main_time;
+        if (args.fail()) {
+            gtp_reply_fail(id, "syntax not understood");
+            return;
+        }
+        restart_clock(game, main_time * 100, 0, 0, 0);
+    } else if (mode.find("canadian") != std::string::npos) {
+        args >> main_time >> byo_yomi_time >> count;
+        if (args.fail()) {
+            gtp_reply_fail(id, "syntax not understood");
+            return;
+        }
+        restart_clock(game, main_time * 100, byo_yomi_time * 100, count, 0);
+    } else if (mode.find("byoyomi") != std::string::npos) {
+        args >> main_time >> byo_yomi_time >> count;
+        if (args.fail()) {
+            gtp_reply_fail(id, "syntax not understood");
+            return;
+        }
+        restart_clock(game, main_time * 100, byo_yomi_time * 100, 0, count);
+    } else {
+        gtp_reply_fail(id, "syntax not understood");
+        return;
+    }
+    gtp_reply_ok(id, "%s", "");
+}

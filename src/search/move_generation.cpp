@@ -1,0 +1,335 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "board/owner_stats.h"
+#include "board/random.h"
+#include "board/scoring.h"
+#include "book/book_data.h"
+#include "network/input_planes.h"
+#include "network/backend.h"
+#include "network/network.h"
+#include "search/search.h"
+#include "util/log.h"
+#include "util/settings.h"
+
+namespace {
+
+// Overtime without stones or periods leaves the move unlimited: 31 days.
+constexpr int UNLIMITED_BUDGET = 267840000;
+constexpr std::uint64_t LAST_BOOK_MOVE_NUMBER = 29;
+constexpr int ESTIMATE_PLAYOUTS = 64;
+constexpr int PROGRESS_INTERVAL = 250;
+constexpr int EXIT_CHECK_PERIOD = 128;
+constexpr int MIN_RESIGN_VISITS = 91;
+
+// A book move for color, chosen with probability count / total among the
+// legal moves whose resulting position the book holds; nothing when none.
+std::optional<int> book_move(const Position& position, int color) {
+    const std::vector<BookMove> moves = find_book_moves(position, color);
+    const std::uint64_t r = thread_rng().next();
+    if (moves.empty()) return std::nullopt;
+    log_printf("%d book moves, %d total positions\n", static_cast<int>(moves.size()),
+               static_cast<int>(moves.back().running_total));
+    return pick_book_move(moves, r);
+}
+
+// Whether the first child's prior stands out so far that the search may end
+// early: at least 0.6 and ten times the second's.
+bool dominant_first_prior(SearchNode& root, float* first_prior, float* second_prior) {
+    std::lock_guard<Spinlock> guard(root.lock);
+    SearchNode* first = root.child();
+    if (first == nullptr) return false;
+    SearchNode* second = first->sibling();
+    *first_prior = first->prior;
+    *second_prior = second != nullptr ? second->prior : 0.0f;
+    return first->prior >= 0.6f && (second == nullptr || second->prior * 10.0f < first->prior);
+}
+
+// Moves that repeat an earlier whole-board position cannot be played.
+void prune_superko_children(SearchNode& root, const Game& game, int color) {
+    std::vector<SearchNode*> repeating;
+    {
+        std::lock_guard<Spinlock> guard(root.lock);
+        for (SearchNode* c = root.child(); c != nullptr; c = c->sibling()) {
+            if (c->move == PASS_MOVE) continue;
+            TrackedPosition copy = game;
+            copy.play_and_track(color, c->move);
+            const auto& history = copy.stones_hash_history;
+            if (std::find(history.begin(), history.end() - 1, copy.stones_hash) !=
+                history.end() - 1) {
+                repeating.push_back(c);
+            }
+        }
+    }
+    for (SearchNode* doomed : repeating) {
+        std::lock_guard<Spinlock> guard(root.lock);
+        SearchNode* previous = nullptr;
+        for (SearchNode* c = root.child(); c != nullptr; previous = c, c = c->sibling()) {
+            if (c != doomed) continue;
+            if (previous == nullptr) {
+                root.first_child.store(c->sibling(), std::memory_order_release);
+            } else {
+                previous->next_sibling.store(c->sibling(), std::memory_order_relaxed);
+            }
+            c->delete_subtree();
+            delete c;
+            break;
+        }
+    }
+}
+
+SearchNode* first_non_pass(SearchNode& root) {
+    for (SearchNode* c = root.child(); c != nullptr; c = c->sibling()) {
+        if (c->move != PASS_MOVE) return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int expected_moves_for(int size) {
+    // A 2x2 board would otherwise expect no move at all.
+    return std::max(1, size * size / 5);
+}
+
+int move_time_budget(const GameClock& clock, int color, int lag) {
+    const int byo = clock.byo_yomi_time;
+    const int stones = clock.byo_yomi_stones;
+    const int periods = clock.byo_yomi_periods;
+    const int left = clock.time_left[color];
+    const int moves = clock.expected_moves;
+    int budget;
+    if (byo == 0) {
+        budget = (left - lag) / moves;
+    } else if (stones == 0 && periods == 0) {
+        budget = UNLIMITED_BUDGET;
+    } else if (stones > 0) {
+        if (!clock.in_byo_yomi[color]) {
+            const int per_stone = byo / stones - lag;
+            budget = std::max(0, per_stone) + (left + per_stone) / moves;
+        } else {
+            budget = (left - lag) / std::max(1, clock.period_stones_left[color]);
+        }
+    } else if (!clock.in_byo_yomi[color]) {
+        budget = (left + byo * (clock.periods_remaining[color] - 1) - lag) / moves +
+                 std::max(0, byo - lag);
+    } else {
+        budget = byo - lag;
+    }
+    return std::max(0, budget);
+}
+
+void charge_clock(GameClock& clock, int color, int used) {
+    const int byo = clock.byo_yomi_time;
+    const int stones = clock.byo_yomi_stones;
+    const int periods = clock.byo_yomi_periods;
+    clock.time_left[color] -= used;
+    if (clock.in_byo_yomi[color]) {
+        if (stones > 0) {
+            --clock.period_stones_left[color];
+        } else if (periods > 0 && used > byo) {
+            --clock.periods_remaining[color];
+        }
+        if (stones > 0 && clock.period_stones_left[color] <= 0) {
+            clock.time_left[color] = byo;
+            clock.period_stones_left[color] = stones;
+        } else if (periods > 0) {
+            clock.time_left[color] = byo;
+        }
+    } else if (clock.time_left[color] <= 0) {
+        clock.time_left[color] = byo;
+        clock.period_stones_left[color] = stones;
+        clock.periods_remaining[color] = periods;
+        clock.in_byo_yomi[color] = true;
+    }
+}
+
+int Search::generate_move(int color, int flags) {
+    GameClock& clock = game->clock;
+    clock.turn_start[color] = now();
+    backend_prepare_thread();
+    game->side_to_move = color;
+    const Timestamp t0 = now();
+
+    clock.expected_moves = expected_moves_for(game->size);
+    const int budget = move_time_budget(clock, color, move_time_margin);
+
+    if (game->move_number <= LAST_BOOK_MOVE_NUMBER) {
+        if (const std::optional<int> move = book_move(*game, color)) return *move;
+    }
+
+    OwnerStats::reset_all();
+    float score = 0.0f;
+    const float estimate = playout_estimate(*game, ESTIMATE_PLAYOUTS, &score);
+    if (use_nets) {
+        ensure_networks_ready();
+        const float net_estimate = evaluate_value_net(*game, ALL_SYMMETRIES);
+        log_printf("MC winrate=%f, NN eval=%f, score=", estimate, net_estimate);
+    } else {
+        log_printf("MC winrate=%f, score=", estimate);
+    }
+    if (score > 0) {
+        log_printf("B+%3.1f\n", score);
+    } else {
+        log_printf("W+%3.1f\n", -score);
+    }
+
+    root.expand_from_patterns(node_count, *game, true, use_nets);
+    // Asked whatever use_nets says: on 19x19 the root always carries the
+    // policy network's priors; elsewhere it only gains a pass of prior 0.
+    root.request_net_eval(node_count, *game, true);
+    // Off 19x19 the network-expanded root holds raw predictor strengths
+    // (about 0.01 to several hundred) where its selection formula expects
+    // probabilities; unscaled, they hand out visits by prior alone and the
+    // winrates hardly count.
+    if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
+    prune_superko_children(root, *game, color);
+
+    running.store(true);
+    playout_count.store(0);
+    std::vector<std::thread> workers;
+    start_workers(workers);
+
+    float first_prior = 0.0f;
+    float second_prior = 0.0f;
+    bool very_early_eligible = use_nets && dominant_first_prior(root, &first_prior, &second_prior);
+    int last_report = 0;
+    PlayoutResult result;
+    for (;;) {
+        TrackedPosition copy = *game;
+        simulate(result, copy, root);
+        playout_count.fetch_add(1);
+
+        const int elapsed = elapsed_centiseconds(t0, now());
+        if (elapsed - last_report > PROGRESS_INTERVAL) {
+            print_progress();
+            last_report = elapsed;
+        }
+        if (elapsed >= budget || playout_count.load() >= max_playouts) break;
+
+        const int played = playout_count.load();
+        if (elapsed <= budget / 5 || played % EXIT_CHECK_PERIOD != 0) continue;
+        bool stop = false;
+        if (very_early_eligible) {
+            very_early_eligible = false;
+            root.sort_for_choice(color);
+            if (dominant_first_prior(root, &first_prior, &second_prior)) {
+                log_printf("Allowing very early exit: score: %5.2f%% >> %5.2f%%\n",
+                           first_prior * 100.0f, second_prior * 100.0f);
+                stop = true;
+            }
+        }
+        if (elapsed > budget / 3) {
+            root.sort_for_choice(color);
+            SearchNode* first = root.child();
+            if (first != nullptr && first->visits.load() > 0) {
+                SearchNode* second = first->sibling();
+                if (second == nullptr || second->visits.load() == 0) {
+                    stop = true;
+                } else {
+                    const double f = first->mixed_winrate(color);
+                    const double g = second->mixed_winrate(color);
+                    const double k1 = first->visits.load();
+                    const double k2 = second->visits.load();
+                    const double low = f - 3.0 * std::sqrt(0.25 / k1);
+                    const double high = g + 3.0 * std::sqrt(0.25 / k2);
+                    if (low > high) {
+                        log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0,
+                                   high * 100.0);
+                        stop = true;
+                    } else if (f < 0.1 || f > 0.95) {
+                        log_printf("Allowing early exit: score: %f%%\n", f * 100.0);
+                        stop = true;
+                    }
+                }
+            }
+        }
+        if (stop) break;
+    }
+    stop_workers(workers);
+
+    if (!root.has_children()) return PASS_MOVE;
+
+    charge_clock(clock, color, elapsed_centiseconds(clock.turn_start[color], now()));
+    log_printf("\n");
+
+    print_root_stats(*game, root);
+    const int elapsed = elapsed_centiseconds(t0, now());
+    if (elapsed > 0) {
+        log_printf(
+            "\n%d visits, %d nodes, %d playouts, %d p/s\n\n", root.visits.load(), node_count.load(),
+            playout_count.load(),
+            static_cast<int>(static_cast<long long>(playout_count.load()) * 100 / (elapsed + 1)));
+    }
+
+    root.sort_for_choice(color);
+    SearchNode* best = root.child();
+    if (best->visits.load() == 0) return best->move;
+    int move = best->move;
+    float winrate = best->winrate(color);
+    auto take = [&](SearchNode* c) {
+        move = c->move;
+        winrate = c->visits.load() > 0 ? c->winrate(color) : 1.0f;
+    };
+    auto passing_loses = [&](float* black_winrate) {
+        const float area = final_area_score(*game, black_winrate);
+        return (color == WHITE && area > 0) || (color == BLACK && area < 0);
+    };
+
+    if (flags & AVOID_PASS) {
+        if (move == PASS_MOVE) {
+            if (SearchNode* c = first_non_pass(root)) {
+                take(c);
+                log_printf("Preferring not to pass.\n");
+            } else {
+                log_printf("Pass is the only acceptable move.\n");
+            }
+        }
+    } else if (game->last_move == PASS_MOVE) {
+        float black_winrate = 0.0f;
+        if (passing_loses(&black_winrate)) {
+            log_printf("Passing loses, I'll play on.\n");
+            if (move == PASS_MOVE) {
+                if (SearchNode* c = first_non_pass(root)) take(c);
+            }
+        } else {
+            const float q = color == BLACK ? black_winrate : 1.0f - black_winrate;
+            if (q > 0.66f) {
+                move = PASS_MOVE;
+                log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
+            }
+        }
+    } else if (move == PASS_MOVE) {
+        float black_winrate = 0.0f;
+        if (passing_loses(&black_winrate)) {
+            log_printf("Passing loses :-(\n");
+            if (SearchNode* c = first_non_pass(root)) {
+                take(c);
+                log_printf("Avoiding pass because it loses.\n");
+            } else {
+                log_printf("No alternative to passing.\n");
+            }
+        } else {
+            log_printf("Passing wins :-)\n");
+        }
+    }
+
+    if (!(flags & NEVER_RESIGN) && move != PASS_MOVE) {
+        // Without value evaluations the value condition counts as met.
+        const bool value_bad = best->value_count.load() == 0 || best->value_mean(color) < 0.15f;
+        const bool losing = winrate < 0.1f || (winrate < 0.2f && value_bad);
+        const int size = game->size;
+        if (losing && best->visits.load() >= MIN_RESIGN_VISITS &&
+            game->move_number > static_cast<std::uint64_t>(size * size / 3)) {
+            log_printf("Score looks bad. Resigning.\n");
+            return RESIGN_MOVE;
+        }
+    }
+    return move;
+}

@@ -1,0 +1,389 @@
+#include "search/search.h"
+
+#include <sys/select.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+#include "board/owner_stats.h"
+#include "board/random.h"
+#include "network/backend.h"
+#include "network/input_planes.h"
+#include "network/network.h"
+#include "search/transposition_table.h"
+#include "util/log.h"
+#include "util/settings.h"
+
+Search::Search(Game& g) : game(&g) {
+    root.stones_at_creation = g.stones_on_board[BLACK] + g.stones_on_board[WHITE];
+    max_playouts = playout_limit == 0 ? INT_MAX : playout_limit;
+    use_nets = nets_enabled && g.size == NET_BOARD_SIZE;
+    // The exploration term keeps the same weight whatever ran before, so a
+    // network search does not depend on an earlier search on another size.
+    uct_coefficient = 0.00025f;
+    if (use_nets) {
+        rave_equivalence = 9.5f;
+        rave_prior_bias = 0.00075f;
+    } else {
+        rave_first_play_value = 1.3f;
+        rave_equivalence = 32.0f;
+        rave_prior_bias = 0.0035f;
+    }
+}
+
+int rave_child_limit(int visits) {
+    if (visits <= 0) return 2;
+    const double limit = 3.0 * (std::log(static_cast<double>(visits)) - 3.0) + 2.0;
+    return std::max(2, static_cast<int>(limit));
+}
+
+double black_reward(float m) {
+    const double margin = m;
+    if (margin > 0) return 1.0 + 0.05 * margin;
+    if (margin == 0) return 0.5;
+    return 0.05 * margin;
+}
+
+double amaf_reward(int color, float m) {
+    const double margin = m;
+    if (margin == 0) return 0.5;
+    if (color == BLACK) return margin > 0 ? 1.0 + 0.05 * margin : 0.0;
+    return margin < 0 ? 1.0 - 0.05 * margin : 0.0;
+}
+
+namespace {
+
+// The random term that spreads the choices of many threads running through
+// the same node at once, in place of a virtual loss.
+float selection_noise() {
+    if (thread_count < 6) return 0.0f;
+    const float amplitude = thread_count >= 12 ? 0.04f : 0.0025f;
+    const auto r = static_cast<float>(thread_rng().next() >> 40);
+    return r * (1.0f / 16777216.0f) * amplitude;
+}
+
+}  // namespace
+
+void SearchNode::credit_amaf(int side, const PlayoutResult& result) {
+    const double reward = amaf_reward(side, result.normalized_score);
+    const VertexSet& firsts = result.first_moves[side];
+    std::lock_guard<Spinlock> guard(lock);
+    for (SearchNode* c = child(); c != nullptr; c = c->sibling()) {
+        if (c->move == PASS_MOVE || !firsts.test(static_cast<std::size_t>(c->move))) continue;
+        c->amaf_visits.fetch_add(1, std::memory_order_relaxed);
+        // A loss for side adds a visit but nothing to the sum.
+        if (reward != 0.0) c->amaf_sum.fetch_add(reward, std::memory_order_relaxed);
+    }
+}
+
+void SearchNode::add_result(int side, const PlayoutResult& result, bool count_value) {
+    const float m = result.normalized_score;
+    visits.fetch_add(1, std::memory_order_relaxed);
+    amaf_visits.fetch_add(1, std::memory_order_relaxed);
+    black_result_sum.fetch_add(black_reward(m), std::memory_order_relaxed);
+    // The node's own all-moves-as-first view is that of the player who
+    // moved into it.
+    const double own_credit = amaf_reward(1 - side, m);
+    if (own_credit != 0.0) amaf_sum.fetch_add(own_credit, std::memory_order_relaxed);
+    if (count_value && result.has_value) {
+        black_value_sum.fetch_add(result.value, std::memory_order_relaxed);
+        value_count.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void Search::simulate(PlayoutResult& result, TrackedPosition& position, SearchNode& node) {
+    result.clear();
+    const int s = position.side_to_move;
+    const std::uint64_t h = position.full_hash;
+    TranspositionTable::instance().lookup(h, node);
+
+    bool handed_up_own = false;
+    if (use_nets && node.value_count.load(std::memory_order_relaxed) == 0 &&
+        node.visits.load(std::memory_order_relaxed) > value_eval_visits) {
+        bool evaluate = false;
+        {
+            std::lock_guard<Spinlock> guard(node.lock);
+            if (node.value_count.load(std::memory_order_relaxed) == 0 && !node.value_eval_pending) {
+                node.value_eval_pending = true;
+                evaluate = true;
+            }
+        }
+        if (evaluate) {
+            ensure_networks_ready();
+            float v = evaluate_value_net(position, RANDOM_SYMMETRY);
+            if (s == WHITE) v = 1.0f - v;
+            std::lock_guard<Spinlock> guard(node.lock);
+            node.black_value_sum.fetch_add(v, std::memory_order_relaxed);
+            node.value_count.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!node.value_passed_up.load(std::memory_order_relaxed) &&
+            node.value_count.load(std::memory_order_relaxed) != 0) {
+            std::lock_guard<Spinlock> guard(node.lock);
+            if (!node.value_passed_up.load(std::memory_order_relaxed)) {
+                result.value = static_cast<float>(node.black_value_sum.load());
+                result.has_value = true;
+                node.value_passed_up.store(true, std::memory_order_relaxed);
+                handed_up_own = true;
+            }
+        }
+    }
+
+    if (!node.has_children() &&
+        node.visits.load(std::memory_order_relaxed) > node.expand_threshold &&
+        node_count.load(std::memory_order_relaxed) <= MAX_SEARCH_NODES) {
+        node.expand_from_patterns(node_count, position, false, use_nets);
+    }
+
+    if (!node.has_children()) {
+        run_playout(result, position, false, true);
+    } else {
+        if (use_nets && node.visits.load(std::memory_order_relaxed) > node.net_threshold) {
+            node.request_net_eval(node_count, position, false);
+        }
+
+        SearchNode* chosen = nullptr;
+        {
+            std::lock_guard<Spinlock> guard(node.lock);
+            const int limit = node.net_expanded ? 35
+                              : use_nets
+                                  ? pattern_child_limit
+                                  : rave_child_limit(node.visits.load(std::memory_order_relaxed));
+            int total = 1;
+            int seen = 0;
+            for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+                if (!c->valid.load(std::memory_order_relaxed)) continue;
+                total += c->visits.load(std::memory_order_relaxed);
+                ++seen;
+            }
+            const float x = static_cast<float>(total);
+            const float ln_x = std::log(x);
+            const float sqrt_term = total == 1 ? 0.0f : std::sqrt(ln_x / x);
+            const double root_x = std::sqrt(static_cast<double>(total));
+
+            float best = -1000.0f;
+            if (node.net_expanded) {
+                float first_prior = 0.0f;
+                for (SearchNode* c = node.child(); c != nullptr; c = c->sibling()) {
+                    if (c->valid.load(std::memory_order_relaxed)) {
+                        first_prior = c->prior;
+                        break;
+                    }
+                }
+                const float window = prior_window_slope * ln_x + prior_window_base;
+                seen = 0;
+                for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+                    if (!c->valid.load(std::memory_order_relaxed)) continue;
+                    ++seen;
+                    const float p = c->prior;
+                    if (p * window < first_prior) break;
+                    const int n = c->visits.load(std::memory_order_relaxed);
+                    float value;
+                    if (n > 0) {
+                        const float w = c->mixed_winrate(s);
+                        const auto bonus =
+                            static_cast<float>(puct_coefficient * p * root_x / (n + 1));
+                        value =
+                            (w + selection_noise()) - (low_prior_penalty / p) * sqrt_term + bonus;
+                    } else {
+                        const float noise = selection_noise();
+                        const double sum = static_cast<double>(first_play_value + noise) -
+                                           static_cast<double>(low_prior_penalty / p) *
+                                               (total > 1 ? sqrt_term : 1.0f) +
+                                           puct_coefficient * p * root_x;
+                        value = static_cast<float>(sum);
+                    }
+                    if (value > best) {
+                        best = value;
+                        chosen = c;
+                    }
+                }
+            } else {
+                seen = 0;
+                for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+                    if (!c->valid.load(std::memory_order_relaxed)) continue;
+                    ++seen;
+                    const int n = c->visits.load(std::memory_order_relaxed);
+                    const float p = c->prior;
+                    const float amaf = c->amaf_mean();
+                    const auto beta = static_cast<float>(
+                        std::max(0.0, 1.0 - std::log(n + 1.0) / rave_equivalence));
+                    float u;
+                    float bias;
+                    if (n > 0) {
+                        u = c->mixed_winrate(s) + selection_noise() +
+                            uct_coefficient * std::sqrt(ln_x / static_cast<float>(n));
+                        bias = std::sqrt(rave_prior_bias * p / static_cast<float>(n));
+                    } else {
+                        u = rave_first_play_value;
+                        bias = std::sqrt(rave_prior_bias * p);
+                    }
+                    const float value = beta * (amaf + bias) + (1.0f - beta) * u;
+                    if (value > best) {
+                        best = value;
+                        chosen = c;
+                    }
+                }
+            }
+        }
+
+        if (chosen == nullptr) {
+            run_playout(result, position, false, true);
+        } else if (chosen->move == PASS_MOVE) {
+            position.pass_and_track();
+            PlayoutResult below;
+            simulate(below, position, *chosen);
+            result = below;
+        } else {
+            position.play_and_track(s, chosen->move);
+            const auto& history = position.stones_hash_history;
+            const bool repeats = std::find(history.begin(), history.end() - 1,
+                                           position.stones_hash) != history.end() - 1;
+            if (repeats) {
+                {
+                    std::lock_guard<Spinlock> guard(chosen->lock);
+                    chosen->valid.store(false, std::memory_order_relaxed);
+                }
+                run_playout(result, position, false, true);
+            } else {
+                PlayoutResult below;
+                simulate(below, position, *chosen);
+                result = below;
+            }
+        }
+
+        node.credit_amaf(s, result);
+    }
+
+    node.add_result(s, result, !handed_up_own);
+
+    TranspositionTable::instance().store(h, node);
+}
+
+void search_worker_thread(SearchWorkerArg* arg) {
+    backend_prepare_thread();
+    Search& search = *arg->search;
+    PlayoutResult result;
+    do {
+        TrackedPosition copy = *arg->game;
+        search.simulate(result, copy, *arg->root);
+        search.playout_count.fetch_add(1);
+    } while (search.running.load(std::memory_order_relaxed) &&
+             search.playout_count.load(std::memory_order_relaxed) < search.max_playouts);
+    backend_wait_for_evals();
+    delete arg;
+}
+
+void Search::start_workers(std::vector<std::thread>& workers) {
+    for (int i = 1; i < thread_count; ++i) {
+        workers.emplace_back(search_worker_thread, new SearchWorkerArg{game, this, &root});
+    }
+}
+
+void Search::stop_workers(std::vector<std::thread>& workers) {
+    running.store(false);
+    backend_wait_for_evals();
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+}
+
+namespace {
+
+bool input_waiting() {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    timeval no_wait{0, 0};
+    select(1, &readable, nullptr, nullptr, &no_wait);
+    return FD_ISSET(0, &readable);
+}
+
+}  // namespace
+
+void Search::ponder_until_input() {
+    OwnerStats::reset_all();
+    playout_estimate(*game, 64, nullptr);
+
+    running.store(true);
+    playout_count.store(0);
+    std::vector<std::thread> workers;
+    start_workers(workers);
+    PlayoutResult result;
+    do {
+        TrackedPosition copy = *game;
+        simulate(result, copy, root);
+        playout_count.fetch_add(1);
+    } while (!input_waiting());
+    stop_workers(workers);
+
+    log_printf("\n");
+    print_root_stats(*game, root);
+    log_printf("\n%d visits, %d nodes\n\n", root.visits.load(), node_count.load());
+}
+
+std::string Search::pv_text(TrackedPosition& position, SearchNode& node) {
+    if (!node.has_children()) return "";
+    const int color = position.side_to_move;
+    node.sort_for_choice(color);
+    SearchNode* best = node.child();
+    std::string text = position.vertex_to_gtp(best->move) + " ";
+    position.play_and_track(color, best->move);
+    text += pv_text(position, *best);
+    std::lock_guard<Spinlock> guard(node.lock);
+    node.sort_by_prior();
+    return text;
+}
+
+void Search::print_progress() {
+    TrackedPosition copy = *game;
+    const std::string pv = pv_text(copy, root);
+    const int s = copy.side_to_move;
+    const int visits = root.visits.load();
+    const float plain = visits > 0 ? root.winrate(s) * 100.0f : 0.0f;
+    const float mixed = visits > 0 ? root.mixed_winrate(s) * 100.0f : 0.0f;
+    if (use_nets && root.value_count.load() > 0) {
+        log_printf("Nodes: %d, Win: %5.2f%% (MC:%5.2f%%/VN:%5.2f%%), PV: %s\n", visits, mixed,
+                   plain, root.value_mean(s) * 100.0f, pv.c_str());
+    } else {
+        log_printf("Nodes: %d, Win: %5.2f%%, PV: %s\n", visits, plain, pv.c_str());
+    }
+}
+
+void Search::print_root_stats(const Game& g, SearchNode& node) {
+    if (!node.has_children()) return;
+    const int s = g.side_to_move;
+    node.sort_for_choice(s);
+    SearchNode* best = node.child();
+    if (best->visits.load() == 0) return;
+
+    int shown = 0;
+    for (SearchNode* c = best; c != nullptr && shown < 6; c = c->sibling(), ++shown) {
+        const std::string vertex = g.vertex_to_gtp(c->move);
+        const int n = c->visits.load();
+        if (use_nets) {
+            const int evals = c->value_count.load();
+            log_printf("%4s -> %7d (W: %5.2f%%) (U: %5.2f%%) (V: %5.2f%%: %6d) (N: %4.1f%%) PV: ",
+                       vertex.c_str(), n, n > 0 ? c->mixed_winrate(s) * 100.0f : 0.0f,
+                       n > 0 ? c->winrate(s) * 100.0f : 0.0f,
+                       evals > 0 ? c->value_mean(s) * 100.0f : 0.0f, evals, c->prior * 100.0f);
+        } else {
+            log_printf(
+                "%4s -> %7d (U: %5.2f%%) (R: %5.2f%%: %7d) (N: %4.1f%%) PV: ", vertex.c_str(), n,
+                n > 0 ? c->winrate(s) * 100.0f : 0.0f, n > 0 ? c->amaf_mean() * 100.0f : 0.0f,
+                c->amaf_visits.load(), c->prior * 100.0f);
+        }
+        TrackedPosition copy = g;
+        copy.play_and_track(s, c->move);
+        const std::string line = vertex + " " + pv_text(copy, *c);
+        log_printf("%s\n", line.c_str());
+    }
+
+    const int root_visits = node.visits.load();
+    TrackedPosition copy = g;
+    const std::string pv = pv_text(copy, node);
+    log_printf("====================================\n%d visits, score %5.2f%% (from %5.2f%%) PV: ",
+               best->visits.load(), best->mixed_winrate(s) * 100.0f,
+               root_visits > 0 ? node.mixed_winrate(s) * 100.0f : 0.0f);
+    log_printf("%s\n", pv.c_str());
+}

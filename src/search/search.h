@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/game.h"
+#include "board/playout.h"
+#include "search/search_node.h"
+
+// Flags of Search::generate_move.
+constexpr int AVOID_PASS = 1;    // no pass while another root move exists
+constexpr int NEVER_RESIGN = 2;  // skip the resign rule
+
+// No pattern expansion is started once a search has made this many nodes.
+constexpr int MAX_SEARCH_NODES = 9999999;
+
+// One search over the game: one move generation or one ponder. The caller
+// frees the tree with root.delete_subtree() before destroying it.
+struct Search {
+    Game* game;
+    SearchNode root;
+    std::atomic<int> node_count{0};
+    std::atomic<int> playout_count{0};
+    std::atomic<bool> running{false};
+    int max_playouts;
+    // Networks inside the tree: nets_enabled on a 19x19 board.
+    bool use_nets;
+
+    // Also sets the process-wide selection constants for the board size.
+    explicit Search(Game& game);
+
+    // The move for color: a vertex, PASS_MOVE or RESIGN_MOVE. Charges the
+    // clock of color; the caller plays the move.
+    int generate_move(int color, int flags);
+    // Searches the game position on every thread until a line is waiting on
+    // standard input (left unread), then prints the root table.
+    void ponder_until_input();
+
+    // One simulation from node, whose position is the caller's private copy.
+    void simulate(PlayoutResult& result, TrackedPosition& position, SearchNode& node);
+
+    void print_progress();
+    void print_root_stats(const Game& game, SearchNode& node);
+    // The principal variation below node; position is changed.
+    std::string pv_text(TrackedPosition& position, SearchNode& node);
+
+    // thread_count - 1 workers simulating from the root while running is set.
+    void start_workers(std::vector<std::thread>& workers);
+    void stop_workers(std::vector<std::thread>& workers);
+};
+
+// What one worker is given; the worker frees it.
+struct SearchWorkerArg {
+    Game* game;
+    Search* search;
+    SearchNode* root;
+};
+
+void search_worker_thread(SearchWorkerArg* arg);
+
+// The children considered by the RAVE selection of a node with visits.
+int rave_child_limit(int visits);
+
+// The time budget in centiseconds for color's move, from the clock with its
+// expected_moves already set, lag taken off.
+int move_time_budget(const GameClock& clock, int color, int lag);
+
+// The moves a clock expects the engine to play on a board of size.
+int expected_moves_for(int size);
+
+// The time charged for one move of color, u centiseconds after its turn
+// started, including the overtime bookkeeping.
+void charge_clock(GameClock& clock, int color, int used);

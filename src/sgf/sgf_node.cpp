@@ -1,0 +1,426 @@
+#include "sgf/sgf_node.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <type_traits>
+#include <utility>
+
+#include "util/log.h"
+
+// Children are moved, never deep-copied, when a node's child list grows.
+static_assert(std::is_nothrow_move_constructible_v<SgfNode>);
+
+namespace {
+
+bool is_blank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_upper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool is_letter(int c) {
+    return is_upper(c) || (c >= 'a' && c <= 'z');
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The decimal integer at the start of a value (after blanks, with an optional
+// sign), clamped to the int range; 0 when the value holds no number.
+int leading_integer(const std::string& text) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start) return 0;
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+// The decimal number at the start of a value (after blanks, with an optional
+// sign), such as 6.5, -3 or .5; 0 when the value holds no number. Only decimal
+// digits count, so "inf", "nan" and hexadecimal texts hold no number, and a
+// number too large for a double is 0 as well.
+double leading_decimal(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const bool starts_number =
+        i < text.size() &&
+        (is_digit(text[i]) || (text[i] == '.' && i + 1 < text.size() && is_digit(text[i + 1])));
+    if (!starts_number) return 0.0;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+float clamp_to_float(double value) {
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(value > limit ? limit : (value < -limit ? -limit : value));
+}
+
+int truncate_to_int(double value) {
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+// The index of an SGF coordinate letter: a-z are 0-25, A-Z are 26-51; any
+// other character lies off every board.
+int letter_index(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return 26 + c - 'A';
+    return -1;
+}
+
+// A coordinate text as a vertex or PASS_MOVE on a board of size N.
+int coordinate_to_vertex(const std::string& text, int size) {
+    if (text.empty()) return PASS_MOVE;
+    if (size < 20 && text == "tt") return PASS_MOVE;
+    if (text.size() < 2) throw SgfError("Illegal SGF move");
+    const int column = letter_index(text[0]);
+    const int row_from_top = letter_index(text[1]);
+    const int y = size - row_from_top;
+    if (column < 0 || column >= size || row_from_top < 0 || y < 1 || y > size) {
+        throw SgfError("Illegal SGF move");
+    }
+    return (column + 1) + y * (size + 2);
+}
+
+void skip_blanks(std::istream& in) {
+    while (is_blank(in.peek())) in.get();
+}
+
+// The text of a value behind its "[": up to the next unescaped "]", a
+// backslash taking the next character literally. A value cut off by the end
+// of the text keeps what was read.
+std::string read_value(std::istream& in) {
+    std::string value;
+    for (;;) {
+        int c = in.get();
+        if (c == std::istream::traits_type::eof() || c == ']') break;
+        if (c == '\\') {
+            c = in.get();
+            if (c == std::istream::traits_type::eof()) break;
+        }
+        value += static_cast<char>(c);
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after) {
+    // A directory, a pipe or a device would be read as an empty or endless
+    // game; only regular files are game records.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) throw SgfError("Error opening file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw SgfError("Error opening file");
+    std::streambuf& in = *file.rdbuf();
+    constexpr int END = std::char_traits<char>::eof();
+
+    std::vector<std::string> games;
+    std::string text;
+    bool in_value = false;
+    long long depth = 0;
+    long long line = 0;
+    while (games.size() <= stop_after) {
+        const int c = in.sbumpc();
+        if (c == END) break;
+        text += static_cast<char>(c);
+        if (c == '\n') ++line;
+        if (c == '\\') {
+            const int escaped = in.sbumpc();
+            if (escaped == END) break;
+            text += static_cast<char>(escaped);
+            continue;
+        }
+        if (in_value) {
+            if (c == ']') in_value = false;
+            continue;
+        }
+        if (c == '(') {
+            bool at_end = false;
+            if (depth == 0) {
+                // The game text starts behind the root's ";".
+                int skipped;
+                do {
+                    skipped = in.sbumpc();
+                } while (skipped != END && is_blank(skipped));
+                at_end = skipped == END;
+                text.clear();
+            }
+            ++depth;
+            if (at_end) break;
+        } else if (c == ')') {
+            if (--depth == 0) games.push_back(text);
+        } else if (c == '[') {
+            in_value = true;
+        } else if (c == ']') {
+            log_printf("Tag error on line %lld", line);
+        }
+    }
+    if (games.empty()) games.push_back(text);
+    return games;
+}
+
+void parse_sgf_tree(std::istream& in, SgfNode& node) {
+    constexpr int END = std::istream::traits_type::eof();
+    // The node before each open "(", to continue from when its ")" comes:
+    // the nesting lives here rather than on the call stack.
+    std::vector<SgfNode*> open_variations;
+    SgfNode* current = &node;
+    std::size_t new_nodes = 0;
+    // New nodes are copies of one fresh node: copying costs less than
+    // starting a game in each.
+    const SgfNode fresh;
+    auto add_child = [&new_nodes, &fresh](SgfNode& parent) -> SgfNode& {
+        if (++new_nodes > MAX_SGF_NODES) throw SgfError("SGF game too large");
+        return parent.append_child(fresh);
+    };
+
+    for (;;) {
+        const int c = in.get();
+        if (c == END) return;
+        if (is_upper(c)) {
+            std::string id(1, static_cast<char>(c));
+            while (is_letter(in.peek())) id += static_cast<char>(in.get());
+            for (;;) {
+                skip_blanks(in);
+                if (in.peek() != '[') break;
+                in.get();
+                current->properties.emplace(id, read_value(in));
+            }
+        } else if (c == ';') {
+            current = &add_child(*current);
+        } else if (c == '(') {
+            skip_blanks(in);
+            if (in.peek() == ';') in.get();
+            open_variations.push_back(current);
+            current = &add_child(*current);
+        } else if (c == ')') {
+            if (open_variations.empty()) return;
+            current = open_variations.back();
+            open_variations.pop_back();
+        }
+    }
+}
+
+SgfNode::SgfNode() {
+    position.start_game(DEFAULT_BOARD_SIZE, DEFAULT_KOMI);
+}
+
+SgfNode::SgfNode(const SgfNode& other, ShallowCopy)
+    : position(other.position), winner(other.winner), properties(other.properties) {}
+
+SgfNode::SgfNode(const SgfNode& other) : SgfNode(other, ShallowCopy{}) {
+    std::vector<std::pair<const SgfNode*, SgfNode*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        // Reserved up front, so the addresses handed on stay valid.
+        to->children.reserve(from->children.size());
+        for (const SgfNode& child : from->children) {
+            to->children.push_back(SgfNode(child, ShallowCopy{}));
+            pending.emplace_back(&child, &to->children.back());
+        }
+    }
+}
+
+SgfNode& SgfNode::operator=(const SgfNode& other) {
+    if (this != &other) *this = SgfNode(other);
+    return *this;
+}
+
+SgfNode::~SgfNode() {
+    // Each subtree is taken apart level by level, so destroying any node
+    // meets only childless nodes.
+    std::vector<std::vector<SgfNode>> pending;
+    if (!children.empty()) pending.push_back(std::move(children));
+    while (!pending.empty()) {
+        std::vector<SgfNode> level = std::move(pending.back());
+        pending.pop_back();
+        for (SgfNode& child : level) {
+            if (!child.children.empty()) pending.push_back(std::move(child.children));
+        }
+    }
+}
+
+void SgfNode::load_file(const std::string& path, std::size_t index) {
+    const std::vector<std::string> games = split_sgf_games(path, index);
+    if (index >= games.size()) throw SgfError("SGF game index out of range");
+    load_text(games[index]);
+}
+
+void SgfNode::load_text(const std::string& text) {
+    std::istringstream in(text);
+    parse_sgf_tree(in, *this);
+    apply_properties();
+}
+
+SgfNode& SgfNode::append_child(const SgfNode& node) {
+    children.push_back(node);
+    return children.back();
+}
+
+const std::string* SgfNode::first_value(const std::string& id) const {
+    // lower_bound, since find may return any of several equal keys.
+    auto it = properties.lower_bound(id);
+    if (it == properties.end() || it->first != id) return nullptr;
+    return &it->second;
+}
+
+int SgfNode::sgf_to_vertex(const std::string& text) const {
+    return coordinate_to_vertex(text, position.size);
+}
+
+int SgfNode::move_for(int color) const {
+    const std::string* text = first_value(color == BLACK ? "B" : "W");
+    if (text == nullptr) return NO_MOVE;
+    return sgf_to_vertex(*text);
+}
+
+void SgfNode::play_checked(int color, int move) {
+    if (move >= 0 && (move >= position.vertex_count || position.point_color[move] != EMPTY)) {
+        throw SgfError("Illegal move");
+    }
+    position.play_and_track(color, move);
+}
+
+void SgfNode::inherit_position(const TrackedPosition& parent) {
+    // Room for the move about to be played, so the histories are not
+    // reallocated at twice their size in every node of a long line.
+    position.stones_hash_history.reserve(parent.stones_hash_history.size() + 1);
+    position.full_hash_history.reserve(parent.full_hash_history.size() + 1);
+    position = parent;
+}
+
+void SgfNode::apply_own_properties() {
+    bool sized = false;
+    if (const std::string* gm = first_value("GM")) {
+        if (*gm != "1") throw SgfError("SGF Game is not a Go game");
+        if (first_value("SZ") == nullptr) properties.emplace("SZ", "19");
+    }
+    if (const std::string* sz = first_value("SZ")) {
+        const int size = leading_integer(*sz);
+        if (size < 2 || size > MAX_BOARD_SIZE) throw SgfError("Board size not supported.");
+        position.start_game(size, DEFAULT_KOMI);
+        sized = true;
+    }
+    if (const std::string* km = first_value("KM")) {
+        const float komi = clamp_to_float(leading_decimal(*km));
+        const int handicap = position.handicap;
+        position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, komi);
+        position.handicap = handicap;
+    }
+    if (const std::string* ha = first_value("HA")) {
+        position.handicap = truncate_to_int(leading_decimal(*ha));
+    }
+
+    const std::string* re = first_value("RE");
+    if (re == nullptr) {
+        winner = SGF_NO_RESULT;
+    } else if (re->empty()) {
+        winner = SGF_UNDECIDED;
+    } else if (re->find("Time") != std::string::npos) {
+        winner = SGF_NO_RESULT;
+    } else if (re->starts_with("W+")) {
+        winner = SGF_WHITE_WON;
+    } else if (re->starts_with("B+")) {
+        winner = SGF_BLACK_WON;
+    } else {
+        winner = SGF_UNDECIDED;
+    }
+    if (const std::string* gn = first_value("GN"); gn != nullptr && !gn->empty()) {
+        if ((gn->starts_with("W+R") && winner == SGF_BLACK_WON) ||
+            (gn->starts_with("B+R") && winner == SGF_WHITE_WON)) {
+            winner = SGF_UNDECIDED;
+            std::fputs("s", stderr);
+        }
+    }
+
+    for (const auto& [id, color] : {std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
+        const auto [first, last] = properties.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            play_checked(color, sgf_to_vertex(it->second));
+        }
+    }
+
+    if (const std::string* pl = first_value("PL")) {
+        if (*pl == "W") position.side_to_move = WHITE;
+        if (*pl == "B") position.side_to_move = BLACK;
+    }
+}
+
+void SgfNode::apply_properties() {
+    apply_own_properties();
+    std::size_t history_entries = position.stones_hash_history.size();
+
+    // Depth first, children in file order, each child filled completely
+    // before its next sibling gets its position; the walk keeps its place in
+    // each level here instead of on the call stack.
+    struct Level {
+        SgfNode* node;
+        std::size_t next_child;
+    };
+    std::vector<Level> levels{{this, 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next_child == level.node->children.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const SgfNode& parent = *level.node;
+        SgfNode& child = level.node->children[level.next_child++];
+        child.inherit_position(parent.position);
+        const int color = parent.position.side_to_move;
+        const int move = child.move_for(color);
+        if (move != NO_MOVE) child.play_checked(color, move);
+        child.apply_own_properties();
+        history_entries += child.position.stones_hash_history.size();
+        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfError("SGF game too large");
+        levels.push_back({&child, 0});
+    }
+}
+
+Game SgfNode::game_after(int max_moves) const {
+    Game game;
+    static_cast<TrackedPosition&>(game) = position;
+    game.rebase_history();
+
+    int color = game.side_to_move;
+    const unsigned limit = static_cast<unsigned>(max_moves);
+    const SgfNode* node = this;
+    for (unsigned k = 1; k <= limit && !node->children.empty(); ++k) {
+        node = &node->children.front();
+        const std::string* text = node->first_value(color == BLACK ? "B" : "W");
+        if (text == nullptr) continue;
+        // Read on the game's own board: a setup property below the root can
+        // give a node a board of another size or other stones, and the game
+        // must only ever receive a pass or a stone on one of its empty points.
+        const int move = coordinate_to_vertex(*text, game.size);
+        if (move != PASS_MOVE && game.point_color[move] != EMPTY) throw SgfError("Illegal move");
+        game.make_move(move);
+        color = 1 - color;
+    }
+    return game;
+}

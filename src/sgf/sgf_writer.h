@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+#include "board/game.h"
+
+// The two-letter SGF coordinate of a move on the board: column letter, then
+// row letter counted from the top edge. A pass or resignation is "tt" on
+// boards up to 19x19 and the empty text on larger ones; any other code off
+// the vertex range is "error".
+std::string vertex_to_sgf(const Board& board, int move);
+
+// The SGF record of the game: a header line with size, komi, players, the
+// start position's black stones as handicap and the result; a line with the
+// AB property or an empty one; then every move of the history, ten to a line.
+// An unfinished game is scored with playouts, so two calls may differ in the
+// margin. The game itself is left unchanged.
+std::string game_to_sgf(const Game& game);

@@ -1,0 +1,90 @@
+#include "tools/bookgen.h"
+
+#include <boost/format.hpp>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "frontend/commands.h"
+#include "sgf/sgf_node.h"
+#include "util/log.h"
+
+void count_book_positions(const std::string& game_text, BookCounts& counts) {
+    SgfNode root;
+    try {
+        root.load_text(game_text);
+    } catch (...) {
+        // A damaged record still tells its opening up to the damage.
+    }
+
+    int main_line_nodes = 1;
+    for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
+        ++main_line_nodes;
+    }
+    const int last = main_line_nodes - 2;
+    if (last < 0) return;
+
+    const SgfNode* node = &root;
+    try {
+        for (int k = 0;;) {
+            if (node->position.size != 19 || node->children.empty()) return;
+            const SgfNode& next = node->children.front();
+            if (next.move_for(node->position.side_to_move) == NO_MOVE) return;
+            ++counts[node->position.symmetric_min_hash()];
+            node = &next;
+            if (k >= last) return;
+            if (++k == BOOK_POSITIONS_PER_GAME) return;
+        }
+    } catch (const SgfError&) {
+        // A move the reader could not place ends the opening there.
+    }
+}
+
+void write_book_source(std::ostream& out, const std::map<std::uint64_t, int>& kept) {
+    out << "static std::unordered_map<uint64, int> book_data = {" << std::endl;
+    std::size_t written = 0;
+    for (const auto& [key, count] : kept) {
+        out << boost::format("{0x%08X, %d}") % key % count;
+        if (++written < kept.size()) out << "," << std::endl;
+    }
+    out << "};" << std::endl;
+}
+
+void cmd_bookgen(Game&, int, const std::string& text) {
+    std::istringstream args(text);
+    std::string command;
+    std::string file_name;
+    args >> command >> file_name;
+
+    std::vector<std::string> games;
+    try {
+        games = split_sgf_games(file_name, std::numeric_limits<std::size_t>::max());
+    } catch (const SgfError& error) {
+        log_printf("%s\n", error.what());
+        return;
+    }
+    const int game_count = static_cast<int>(games.size());
+    log_printf("Total games in file: %d\n", game_count);
+
+    BookCounts counts;
+    counts.max_load_factor(1.0f);
+    for (int i = 0; i < game_count; ++i) {
+        count_book_positions(games[static_cast<std::size_t>(i)], counts);
+        if ((i + 1) % 100 == 0) {
+            log_printf("Game %d, %d total positions\n", i + 1, static_cast<int>(counts.size()));
+        }
+    }
+    games.clear();
+    games.shrink_to_fit();
+    log_printf("%d total positions\n", static_cast<int>(counts.size()));
+
+    std::map<std::uint64_t, int> kept;
+    for (const auto& [key, count] : counts) {
+        if (count >= BOOK_MIN_COUNT) kept.emplace(key, count);
+    }
+    counts.clear();
+    log_printf("%d filtered positions\n", static_cast<int>(kept.size()));
+
+    std::ofstream out("BookData.h");
+    if (out) write_book_source(out, kept);
+}

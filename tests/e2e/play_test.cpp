@@ -1,0 +1,225 @@
+// Move generation, clock commands and pondering over GTP.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "e2e/engine_process.h"
+
+namespace {
+
+// Short playout-limited searches keep every genmove well under a second.
+const std::vector<std::string> FAST = {"--quiet", "-p", "200", "-t", "2"};
+
+struct Transcript {
+    const char* name;
+    std::string input;
+    std::string expected_out;
+};
+
+void PrintTo(const Transcript& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class PlayTranscript : public testing::TestWithParam<Transcript> {};
+
+TEST_P(PlayTranscript, RepliesExactly) {
+    const Transcript& t = GetParam();
+    EngineRun run = run_gtp(t.input, FAST);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, t.expected_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gtp, PlayTranscript,
+    testing::Values(
+        Transcript{"genmove_failures",
+                   "genmove\n2 genmove x\ngenmove bw\nkgs-genmove_cleanup\n"
+                   "kgs-genmove_cleanup red\n",
+                   "? syntax not understood\n\n?2 syntax error\n\n? syntax error\n\n"
+                   "? syntax not understood\n\n? syntax error\n\n"},
+        Transcript{"time_settings",
+                   "time_settings 600 30 5\n1 time_settings 600 30\ntime_settings x\n",
+                   "= \n\n?1 syntax not understood\n\n? syntax not understood\n\n"},
+        Transcript{"time_left",
+                   "time_left white 45 7\ntime_left x 45 7\ntime_left white 45\ntime_left\n"
+                   "3 time_left b 0 0\n",
+                   "= \n\n? Color in time adjust not understood.\n\n\n? syntax not understood\n\n"
+                   "? syntax not understood\n\n=3 \n\n"},
+        Transcript{"kgs_time_settings",
+                   "kgs-time_settings none\nkgs-time_settings absolute 300\n"
+                   "kgs-time_settings canadian 600 30 5\nkgs-time_settings byoyomi 600 30 5\n"
+                   "kgs-time_settings canadian 600 30\nkgs-time_settings absolute\n"
+                   "kgs-time_settings fischer 300 10\nkgs-time_settings\n",
+                   "= \n\n= \n\n= \n\n= \n\n? syntax not understood\n\n"
+                   "? syntax not understood\n\n? syntax not understood\n\n"
+                   "? syntax not understood\n\n"},
+        Transcript{"console_search_commands_reply_nothing", "boardsize 5\ngo\n1 name\n",
+                   "= \n\n=1 Vantu\n\n"}));
+
+// The clocks as showboard draws them, one line per player.
+std::vector<std::string> clock_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    const std::regex line("(Black|White) time: [^\n]*");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator();
+         ++it) {
+        lines.push_back(it->str());
+    }
+    return lines;
+}
+
+TEST(PlayClock, ClockCommandsSetBothPlayersOrOne) {
+    EngineRun run = run_gtp(
+        "time_settings 600 30 5\nshowboard\ntime_left white 45 7\ntime_left black 0 0\n"
+        "showboard\nkgs-time_settings byoyomi 0 30 5\nshowboard\n"
+        "kgs-time_settings canadian 1 2\nshowboard\n",
+        {"-p", "50"});
+    EXPECT_EQ(run.exit_status, 0);
+    const std::vector<std::string> expected = {
+        "Black time: 00:10:00",
+        "White time: 00:10:00",
+        "Black time: 00:00:30, 5 stones left",
+        "White time: 00:00:45, 7 stones left",
+        "Black time: 00:00:30, 5 period(s) of 30 seconds left",
+        "White time: 00:00:30, 5 period(s) of 30 seconds left",
+        "Black time: 00:00:30, 5 period(s) of 30 seconds left",
+        "White time: 00:00:30, 5 period(s) of 30 seconds left",
+    };
+    EXPECT_EQ(clock_lines(run.err), expected);
+}
+
+TEST(PlayGenmove, MovesAreRecordedForTheAskedColourAndChargedToItsClock) {
+    EngineRun run = run_gtp(
+        "boardsize 9\ntime_settings 600 0 0\ngenmove w\nkgs-genmove_cleanup black\nshowboard\n",
+        {"-p", "300"});
+    EXPECT_EQ(run.exit_status, 0);
+    const std::regex replies("= \n\n= \n\n= ([A-HJ]\\d)\n\n= ([A-HJ]\\d)\n\n= \n\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, replies)) << run.out;
+    EXPECT_NE(match[1].str(), match[2].str());
+    // genmove w on an empty board: white's move, black to move afterwards.
+    EXPECT_NE(run.err.find("Passes: 0"), std::string::npos);
+    EXPECT_NE(run.err.find("White (O) to move"), std::string::npos);
+    const std::vector<std::string> clocks = clock_lines(run.err);
+    ASSERT_EQ(clocks.size(), 2u);
+    EXPECT_NE(clocks[0], "Black time: 00:10:00") << "black's search was charged";
+    EXPECT_NE(clocks[1], "White time: 00:10:00") << "white's search was charged";
+    EXPECT_NE(run.err.find("visits,"), std::string::npos) << "search statistics are printed";
+}
+
+TEST(PlayGenmove, KomiAdjustmentIsUndoneAfterTheCommand) {
+    EngineRun run = run_gtp("boardsize 7\nkomi 7.5\ngenmove b\ngenmove w\nprintsgf\n",
+                            {"--quiet", "-p", "100", "--komiadjust"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.out.find("KM[7.5]"), std::string::npos) << run.out;
+}
+
+// An engine driven one line at a time, for pondering.
+class LiveEngine {
+  public:
+    explicit LiveEngine(const std::vector<std::string>& args) {
+        int in_pipe[2], out_pipe[2];
+        if (pipe(in_pipe) || pipe(out_pipe)) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            dup2(in_pipe[0], 0);
+            dup2(out_pipe[1], 1);
+            const int null_fd = open("/dev/null", O_WRONLY);
+            dup2(null_fd, 2);
+            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_fd}) close(fd);
+            std::vector<char*> argv;
+            const std::string binary = VANTU_CPU_BINARY;
+            argv.push_back(const_cast<char*>(binary.c_str()));
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        to_engine_ = in_pipe[1];
+        from_engine_ = out_pipe[0];
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    ~LiveEngine() {
+        close(to_engine_);
+        close(from_engine_);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    void send(const std::string& line) {
+        const std::string text = line + "\n";
+        if (write(to_engine_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("write");
+        }
+    }
+
+    // The next reply (up to its empty line), or "" when none came in time.
+    std::string reply(int timeout_ms) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            const std::size_t end = buffer_.find("\n\n");
+            if (end != std::string::npos) {
+                std::string text = buffer_.substr(0, end + 2);
+                buffer_.erase(0, end + 2);
+                return text;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return "";
+            pollfd fd{from_engine_, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = read(from_engine_, chunk, sizeof chunk);
+            if (n <= 0) return "";
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int to_engine_ = -1;
+    int from_engine_ = -1;
+    std::string buffer_;
+};
+
+TEST(PlayPonder, TheNextCommandEndsPonderingAtOnce) {
+    LiveEngine engine({"--gtp", "--quiet", "-p", "300", "-t", "2"});
+    engine.send("boardsize 9");
+    ASSERT_EQ(engine.reply(5000), "= \n\n");
+    engine.send("genmove b");
+    const std::string move = engine.reply(20000);
+    ASSERT_TRUE(std::regex_match(move, std::regex("= [A-HJ]\\d\n\n"))) << move;
+    // The engine ponders now, with no end of its own.
+    EXPECT_EQ(engine.reply(700), "");
+
+    const auto sent = std::chrono::steady_clock::now();
+    engine.send("1 name");
+    EXPECT_EQ(engine.reply(5000), "=1 Vantu\n\n");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - sent);
+    EXPECT_LT(waited.count(), 2000);
+
+    // time_left ponders as well, and the next line still gets its reply.
+    engine.send("time_left white 100 0");
+    EXPECT_EQ(engine.reply(5000), "= \n\n");
+    EXPECT_EQ(engine.reply(500), "");
+    engine.send("2 play w pass");
+    EXPECT_EQ(engine.reply(5000), "=2 \n\n");
+    engine.send("quit");
+    EXPECT_EQ(engine.reply(5000), "= \n\n");
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// loadsgf and printsgf over GTP: what a load replays, that a failed load
+// changes nothing, and that a written record loads back to the same game.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/engine_process.h"
+
+namespace {
+
+const std::string FIXTURE = std::string(VANTU_TEST_DATA_DIR) + "/handicap_variations.sgf";
+
+// printsgf lower-cases its file name, so records are written under a path
+// without capitals; removed with its files when the object goes.
+class LowerCaseDir {
+  public:
+    LowerCaseDir() {
+        for (int n = 0;; ++n) {
+            path_ = "/tmp/vantu-sgf-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n);
+            if (mkdir(path_.c_str(), 0700) == 0) return;
+            if (errno != EEXIST) throw std::runtime_error("mkdir " + path_);
+        }
+    }
+    ~LowerCaseDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    LowerCaseDir(const LowerCaseDir&) = delete;
+    LowerCaseDir& operator=(const LowerCaseDir&) = delete;
+
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The result comes from playouts and may differ between runs.
+std::string without_result(std::string record) {
+    for (size_t at = record.find("RE["); at != std::string::npos; at = record.find("RE[")) {
+        record.erase(at, record.find(']', at) - at + 1);
+    }
+    return record;
+}
+
+const std::string FIXTURE_HEADER =
+    "(;GM[1]FF[4]RU[Chinese]SZ[9]KM[0.5]PB[Vantu 0.10.0]PW[Human]HA[2]\nAB[cg][gc]\n";
+const std::string FIXTURE_MAIN_LINE =
+    ";W[ee];B[ec];W[ce];B[dd];W[gg];B[cc];W[tt];B[eg];W[fg];B[ef]\n;W[ff];B[dg])";
+
+TEST(SgfCommands, LoadsgfReplaysTheMainLineUpToTheMoveNumber) {
+    struct Case {
+        std::string arguments;
+        std::string moves;
+    };
+    const Case cases[] = {
+        {"", FIXTURE_MAIN_LINE},
+        {" 999", FIXTURE_MAIN_LINE},
+        {" -1", FIXTURE_MAIN_LINE},
+        {" ten", FIXTURE_MAIN_LINE},
+        {" 0", ")"},
+        // The node without a move counts as one of the ten.
+        {" 10", ";W[ee];B[ec];W[ce];B[dd];W[gg];B[cc];W[tt];B[eg];W[fg])"},
+    };
+    for (const Case& c : cases) {
+        EngineRun run = run_gtp("loadsgf " + FIXTURE + c.arguments + "\nprintsgf\n");
+        EXPECT_EQ(without_result(run.out), "= \n\n= " + FIXTURE_HEADER + c.moves + "\n\n")
+            << c.arguments;
+    }
+}
+
+TEST(SgfCommands, UndoStepsBackToTheLoadedRootAndNoFurther) {
+    std::string input = "loadsgf " + FIXTURE + "\n";
+    for (int i = 0; i < 13; ++i) input += "undo\n";
+    input += "printsgf\n";
+    std::string expected = "= \n\n";
+    for (int i = 0; i < 12; ++i) expected += "= \n\n";
+    expected += "? cannot undo\n\n";
+    // The undone moves stay in the record until a new move is played.
+    expected += "= " + FIXTURE_HEADER + FIXTURE_MAIN_LINE + "\n\n";
+    EXPECT_EQ(without_result(run_gtp(input).out), expected);
+}
+
+TEST(SgfCommands, LoadsgfRestoresTheDefaultClock) {
+    EngineRun run =
+        run_gtp("time_settings 60 10 1\nshowboard\nloadsgf " + FIXTURE + "\nshowboard\n");
+    EXPECT_EQ(run.out, "= \n\n= \n\n= \n\n= \n\n");
+    const size_t before = run.err.find("Black time: 00:01:00");
+    ASSERT_NE(before, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Black time: 00:30:00", before), std::string::npos) << run.err;
+}
+
+TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
+    LowerCaseDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"coordinate.sgf", "(;SZ[9];B[ee];W[zz])", "Illegal SGF move"},
+        {"occupied.sgf", "(;SZ[9];B[ee];W[ee])", "Illegal move"},
+        {"chess.sgf", "(;GM[2])", "SGF Game is not a Go game"},
+        {"size26.sgf", "(;SZ[26])", "Board size not supported."},
+        {"size0.sgf", "(;SZ[0])", "Board size not supported."},
+        {"nested.sgf", std::string(1 << 20, '('), "SGF game too large"},
+    };
+    std::string input = "boardsize 9\nkomi 5.5\nplay b c3\n";
+    std::string expected = "= \n\n= \n\n= \n\n";
+    for (const Case& c : cases) {
+        write_file(dir.file(c.name), c.text);
+        input += "loadsgf " + dir.file(c.name) + "\n";
+        expected += std::string("? ") + c.reply + "\n\n";
+    }
+    input += "loadsgf " + dir.file("missing.sgf") + " 5\nloadsgf\nprintsgf\n";
+    expected += "? Error opening file\n\n? Error opening file\n\n";
+    expected += "= (;GM[1]FF[4]RU[Chinese]SZ[9]KM[5.5]PB[Vantu 0.10.0]PW[Human]\n;B[cg])\n\n";
+    EngineRun run = run_gtp(input);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(without_result(run.out), expected);
+}
+
+TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
+    LowerCaseDir dir;
+    const std::string played = dir.file("played.sgf");
+    const std::string again = dir.file("again.sgf");
+    const std::string loaded = dir.file("loaded.sgf");
+    const std::string reloaded = dir.file("reloaded.sgf");
+    const std::string input =
+        "boardsize 13\nkomi 3.5\nplay b d4\nplay w k10\nplay b pass\nplay w c3\nplay b c4\n"
+        "play w pass\nplay b a13\nplay w n1\nplay b d3\nplay w b3\nplay b c2\n"
+        "printsgf " +
+        played +
+        "\nclear_board\nboardsize 19\nkomi 0\n"
+        "loadsgf " +
+        played + "\nprintsgf " + again +
+        "\n"
+        "loadsgf " +
+        FIXTURE + "\nprintsgf " + loaded +
+        "\nboardsize 5\n"
+        "loadsgf " +
+        loaded + "\nprintsgf " + reloaded + "\n";
+    EngineRun run = run_gtp(input);
+    std::string all_succeed;
+    for (int i = 0; i < 24; ++i) all_succeed += "= \n\n";
+    EXPECT_EQ(run.out, all_succeed);
+    EXPECT_EQ(without_result(read_file(played)),
+              "(;GM[1]FF[4]RU[Chinese]SZ[13]KM[3.5]PB[Vantu 0.10.0]PW[Human]\n\n"
+              ";B[dj];W[jd];B[tt];W[ck];B[cj];W[tt];B[aa];W[mm];B[dk];W[bk]\n;B[cl])\n");
+    EXPECT_EQ(without_result(read_file(again)), without_result(read_file(played)));
+    EXPECT_EQ(without_result(read_file(loaded)), FIXTURE_HEADER + FIXTURE_MAIN_LINE + "\n");
+    EXPECT_EQ(without_result(read_file(reloaded)), without_result(read_file(loaded)));
+}
+
+TEST(SgfCommands, FileNamesKeepTheirCaseOnlyForLoadsgf) {
+    LowerCaseDir dir;
+    write_file(dir.file("Mixed.SGF"), read_file(FIXTURE));
+    EngineRun run = run_gtp("loadsgf " + dir.file("Mixed.SGF") + " 0\nloadsgf " +
+                            dir.file("mixed.sgf") + "\nprintsgf " + dir.file("Out.SGF") +
+                            "\nprintsgf /nonexistent-vantu-dir/out.sgf\n");
+    EXPECT_EQ(run.out, "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n");
+    EXPECT_EQ(without_result(read_file(dir.file("out.sgf"))), FIXTURE_HEADER + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Out.SGF")));
+}
+
+TEST(SgfCommands, PrintsgfReplyEndsAtItsOnlyEmptyLine) {
+    EngineRun run = run_gtp("boardsize 9\n5 printsgf\nplay b e5\nprintsgf\n");
+    const std::string empty_game =
+        "=5 (;GM[1]FF[4]RU[Chinese]SZ[9]KM[7.5]PB[Vantu 0.10.0]PW[Human]";
+    ASSERT_EQ(run.out.substr(0, 4), "= \n\n");
+    const std::string replies = run.out.substr(4);
+    EXPECT_EQ(replies.substr(0, empty_game.size()), empty_game);
+    // Three replies after boardsize: each ends at its first empty line.
+    const size_t first_end = replies.find("\n\n");
+    EXPECT_EQ(replies.substr(first_end - 2, 4), "\n)\n\n");
+    const size_t second_end = replies.find("\n\n", first_end + 2);
+    EXPECT_EQ(replies.substr(first_end + 2, second_end - first_end), "= \n\n");
+    EXPECT_EQ(without_result(replies.substr(second_end + 2)),
+              "= (;GM[1]FF[4]RU[Chinese]SZ[9]KM[7.5]PB[Vantu 0.10.0]PW[Human]\n;B[ee])\n\n");
+}
+
+}  // namespace

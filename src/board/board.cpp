@@ -111,14 +111,7 @@ int Board::place_stone(int color, int vertex, bool& captured) {
                 prisoners[color] += remove_string(n);
             }
         } else if (n_color == color) {
-            const int mine = string_id[vertex];
-            const int theirs = string_id[n];
-            if (theirs == mine) continue;
-            if (string_size[theirs] > string_size[mine]) {
-                absorb_string(theirs, mine);
-            } else {
-                absorb_string(mine, theirs);
-            }
+            merge_with_neighbor(vertex, n);
         }
     }
     take_from_empty_list(vertex);

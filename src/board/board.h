@@ -72,6 +72,11 @@ struct Board {
     void stone_added_next_to(int vertex, int color);
     void stone_removed_next_to(int vertex, int color);
     void absorb_string(int kept, int absorbed);
+    // Joins the string of the own stone next_to to the string of the stone
+    // just played at vertex: the larger keeps its id, on a tie the one
+    // holding vertex. Nothing happens when they are one string already.
+    void merge_with_neighbor(int vertex, int next_to);
+    void adjust_neighbors(int vertex, std::uint16_t delta, int step);
 
     std::vector<int> stones_of_string(int vertex) const;
     std::vector<int> neighbor_strings(int vertex) const;
@@ -152,11 +157,9 @@ struct Board {
     void vital_point(int color, int start, std::vector<int>& candidates) const;
 };
 
-inline void Board::stone_added_next_to(int vertex, int color) {
-    // Modulo 2^16 this adds one to the colour's field and takes one from the
-    // empty field; border points pick up the same wrapped offsets and lose
-    // them again when the stone goes.
-    const auto delta = static_cast<std::uint16_t>((1 << (4 * color)) - 0x100);
+// Adds delta to the neighbour-count words of the four neighbours of vertex
+// and step to the liberties of each distinct neighbouring string once.
+inline void Board::adjust_neighbors(int vertex, std::uint16_t delta, int step) {
     const int a = string_id[vertex + side_offsets[0]];
     const int b = string_id[vertex + side_offsets[1]];
     const int c = string_id[vertex + side_offsets[2]];
@@ -164,25 +167,32 @@ inline void Board::stone_added_next_to(int vertex, int color) {
     for (int k = 0; k < 4; ++k) {
         neighbor_counts[vertex + side_offsets[k]] += delta;
     }
-    --string_liberties[a];
-    if (b != a) --string_liberties[b];
-    if (c != a && c != b) --string_liberties[c];
-    if (d != a && d != b && d != c) --string_liberties[d];
+    string_liberties[a] += step;
+    if (b != a) string_liberties[b] += step;
+    if (c != a && c != b) string_liberties[c] += step;
+    if (d != a && d != b && d != c) string_liberties[d] += step;
+}
+
+inline void Board::stone_added_next_to(int vertex, int color) {
+    // Modulo 2^16 this adds one to the colour's field and takes one from the
+    // empty field; border points pick up the same wrapped offsets and lose
+    // them again when the stone goes.
+    adjust_neighbors(vertex, static_cast<std::uint16_t>((1 << (4 * color)) - 0x100), -1);
 }
 
 inline void Board::stone_removed_next_to(int vertex, int color) {
-    const auto delta = static_cast<std::uint16_t>((1 << (4 * color)) - 0x100);
-    const int a = string_id[vertex + side_offsets[0]];
-    const int b = string_id[vertex + side_offsets[1]];
-    const int c = string_id[vertex + side_offsets[2]];
-    const int d = string_id[vertex + side_offsets[3]];
-    for (int k = 0; k < 4; ++k) {
-        neighbor_counts[vertex + side_offsets[k]] -= delta;
+    adjust_neighbors(vertex, static_cast<std::uint16_t>(0x100 - (1 << (4 * color))), 1);
+}
+
+inline void Board::merge_with_neighbor(int vertex, int next_to) {
+    const int mine = string_id[vertex];
+    const int theirs = string_id[next_to];
+    if (theirs == mine) return;
+    if (string_size[theirs] > string_size[mine]) {
+        absorb_string(theirs, mine);
+    } else {
+        absorb_string(mine, theirs);
     }
-    ++string_liberties[a];
-    if (b != a) ++string_liberties[b];
-    if (c != a && c != b) ++string_liberties[c];
-    if (d != a && d != b && d != c) ++string_liberties[d];
 }
 
 template <typename OnStone>

@@ -72,14 +72,7 @@ void Position::play(int color, int move) {
                 captured += remove_string(n, unhash_stone);
             }
         } else if (n_color == color) {
-            const int mine = string_id[vertex];
-            const int theirs = string_id[n];
-            if (theirs == mine) continue;
-            if (string_size[theirs] > string_size[mine]) {
-                absorb_string(theirs, mine);
-            } else {
-                absorb_string(mine, theirs);
-            }
+            merge_with_neighbor(vertex, n);
         }
     }
 

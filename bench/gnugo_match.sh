@@ -7,15 +7,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$top/build/vantu-cpu}
 games=${2:-2}
-match=$top/../shared/tools/gtp-match
-gnugo=/usr/games/gnugo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$match" --a "$binary --gtp --noponder" \
-    --b "$gnugo --mode gtp --chinese-rules --level 5" \
-    --games "$games" --size 9 --komi 7.5 --time 10 --grace 2 \
-    --sgf-dir "$work/sgf" --log "$work/gtp.log" | tee "$work/result.txt"
+"$top/bench/gnugo_strength.sh" "$binary" "$work" "$games" 10 5 2 1
 
 # A game lost by a rule breach names it in its result line.
 if grep -Eq 'illegal|on time|timed out|died|closed its output|non-GTP|failed genmove|aborted|refused' "$work/result.txt"; then

@@ -1,22 +1,32 @@
 #!/bin/sh
 # Exports the training records of both networks from the game collection,
-# one file per year and network, several years at once.
-#   training/export_records.sh [EXPORTER] [OUT_DIR] [JOBS]
-# Policy records keep one position in 4 (--keep 4), which decorrelates the
-# positions of a game; value records are sampled as the nettune command does.
+# one file per year and network, several files at once.
+#   training/export_records.sh [EXPORTER] [CACHE] [JOBS]
+# CACHE/records:       policy records, one position in 2 (--keep 2).
+# CACHE/records-value: value records with the game's result as target, one
+#                      position in 2 (the held-out 2011, one in 4).
+# CACHE/value-eval:    the held-out year's positions from move 100 on and
+#                      from moves 30-99, for the value network's figures.
+# Every file is seeded by its year, so the same command gives the same files.
+# Paths must not contain blanks.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 exporter=${1:-/work/build-train/vantu-export}
-out=${2:-/work/cache-train/records}
+cache=${2:-/work/cache-train}
 jobs=${3:-4}
-collection="$here/../../shared/data/sgf"
-mkdir -p "$out"
-for year in 2011 2004 2006 2005 2007 2009 2008 2010 2003; do
-  echo "policy $year"
-  echo "value $year"
-done | xargs -P "$jobs" -L 1 sh -c '
-  net=$0 year=$1
-  if [ "$net" = policy ]; then keep="--keep 4"; else keep=""; fi
-  "'"$exporter"'" "$net" "'"$out"'/$net-$year.rec.part" $keep --seed "$year" \
-      "'"$collection"'/tom9d-$year.sgf" &&
-  mv "'"$out"'/$net-$year.rec.part" "'"$out"'/$net-$year.rec"'
+sgf="$here/../../shared/data/sgf"
+mkdir -p "$cache/records" "$cache/records-value" "$cache/value-eval"
+# One line per file: output, then the exporter's arguments after it.
+{
+  for year in 2011 2004 2006 2005 2007 2009 2008 2010 2003; do
+    echo "records/policy-$year.rec policy --keep 2 --seed $year $sgf/tom9d-$year.sgf"
+  done
+  for year in 2004 2006 2005 2007 2009 2008 2010 2003; do
+    echo "records-value/value-$year.rec value --target result --keep 2 --seed $year $sgf/tom9d-$year.sgf"
+  done
+  echo "records-value/value-2011.rec value --target result --keep 4 --seed 2011 $sgf/tom9d-2011.sgf"
+  echo "value-eval/value-2011-from100.rec value --target result --keep 4 --min-move 100 --seed 7 $sgf/tom9d-2011.sgf"
+  echo "value-eval/value-2011-30to100.rec value --target result --keep 4 --min-move 30 --max-move 100 --seed 8 $sgf/tom9d-2011.sgf"
+} | while read -r out mode args; do
+  echo "$exporter $mode $cache/$out.part $args && mv $cache/$out.part $cache/$out"
+done | xargs -P "$jobs" -I{} sh -c '{}'

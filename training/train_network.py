@@ -267,6 +267,42 @@ def validate(model, records, net, limit, batch=64):
     return result
 
 
+@torch.no_grad()
+def value_figures(model, records, limit, batch=256):
+    """How well the value network ranks and predicts results: the AUC of its
+    estimate for "the side to move wins", its mean squared error against the
+    targets, and the constant 0.5's error for comparison. Symmetry 0."""
+    model.eval()
+    count = min(limit, records.count)
+    picks = np.random.default_rng(12345).choice(records.count, size=count, replace=False)
+    outputs, targets = [], []
+    for start in range(0, count, batch):
+        planes, target = decode(records.rows(picks[start:start + batch]), "value")
+        x = planes.view(-1, PLANES, BOARD, BOARD).contiguous(memory_format=torch.channels_last)
+        outputs.append(squash(model(x)).numpy())
+        targets.append(target.numpy())
+    model.train()
+    v, t = np.concatenate(outputs), np.concatenate(targets)
+    return {"positions": count, "auc": auc(v, t > 0.5), "mse": float(np.mean((v - t) ** 2)),
+            "mse_constant": float(np.mean((0.5 - t) ** 2)), "mean": float(v.mean()),
+            "std": float(v.std())}
+
+
+def auc(scores, positive):
+    """Probability that a random positive outranks a random negative (ties half)."""
+    order = np.argsort(scores, kind="mergesort")
+    ranks = np.empty(len(scores))
+    sorted_scores = scores[order]
+    # Average ranks over ties.
+    _, first, counts = np.unique(sorted_scores, return_index=True, return_counts=True)
+    ranks[order] = np.repeat(first + (counts + 1) / 2.0, counts)
+    n_pos = positive.sum()
+    n_neg = len(positive) - n_pos
+    if n_pos == 0 or n_neg == 0:
+        return float("nan")
+    return float((ranks[positive].sum() - n_pos * (n_pos + 1) / 2) / (n_pos * n_neg))
+
+
 # ---------------------------------------------------------------- checkpoints
 
 
@@ -332,7 +368,13 @@ def train(args):
     optimizer = make_optimizer(model, args)
     state = load_checkpoint(checkpoint_path(args.cache, net))
     if state is None:
-        state = {"step": 0, "positions": 0, "seconds": 0.0, "history": [], "sessions": []}
+        # No checkpoint in the cache (a new machine): the weights in data/,
+        # or the file named by --init, are the durable state to go on from.
+        init = args.init or WEIGHT_FILES[net]
+        if init != "random":
+            load_flat_parameters(model, init)
+        state = {"step": 0, "positions": 0, "seconds": 0.0, "history": [], "sessions": [],
+                 "init": init}
     else:
         model.load_state_dict(state["model"])
         # A resumed run may change optimizer; the moments of another one
@@ -358,10 +400,13 @@ def train(args):
         stop = now >= deadline
         if stop or now - last_checkpoint >= args.checkpoint_minutes * 60:
             seconds = state["seconds"] + (now - session_start)
-            result = validate(model, valid, net, args.validation_positions)
+            if net == "value":
+                result = value_figures(model, valid, args.validation_positions)
+            else:
+                result = validate(model, valid, net, args.validation_positions)
             entry = {"step": state["step"], "positions": state["positions"],
                      "hours": round(seconds / 3600, 3), "optimizer": args.optimizer,
-                     "lr": optimizer.param_groups[0]["lr"], "batch": args.batch, "threads": args.threads,
+                     "lr": optimizer.param_groups[0]["lr"], "batch": args.batch, "threads": args.threads, "bf16": args.bf16,
                      "records": records.count,
                      "train_loss": window_loss / max(window_steps, 1),
                      "positions_per_second": window_positions / max(now - window_start, 1e-9)}
@@ -391,7 +436,8 @@ def train(args):
             for group in optimizer.param_groups:
                 group["lr"] = args.lr * (1.0 - 0.75 * max(0.0, 1.0 - left))
         x, target = training_batch(records, args.batch, rng, net)
-        loss, _ = loss_of(model, x, target, net)
+        with torch.autocast("cpu", dtype=torch.bfloat16, enabled=args.bf16):
+            loss, _ = loss_of(model, x, target, net)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         nn.utils.clip_grad_norm_(model.parameters(), args.clip)
@@ -417,6 +463,21 @@ def flat_parameters(model):
         parts.append(layer.weight.detach().double().contiguous().view(-1))
         parts.append(layer.bias.detach().double().contiguous().view(-1))
     return torch.cat(parts)
+
+
+def load_flat_parameters(model, path):
+    """Loads weights in the engine's layout (as written by export)."""
+    flat = torch.from_numpy(np.fromfile(path, dtype="<f4").astype(np.float32))
+    expected = sum(p.numel() for p in model.parameters())
+    if flat.numel() != expected:
+        sys.exit("%s: %d floats, the network has %d" % (path, flat.numel(), expected))
+    offset = 0
+    with torch.no_grad():
+        for layer in model.layers:
+            for param in (layer.weight, layer.bias):
+                n = param.numel()
+                param.copy_(flat[offset:offset + n].view(param.shape))
+                offset += n
 
 
 def trained_model(args, dtype=torch.float64):
@@ -501,11 +562,20 @@ def write_parity_file(args):
 
 def evaluate(args):
     torch.set_num_threads(args.threads)
-    model, state = trained_model(args, torch.float32)
+    if args.weights:
+        model = make_model(args.net)
+        load_flat_parameters(model, args.weights)
+        model = model.eval()
+        state = {"step": None, "positions": None, "seconds": 0.0}
+    else:
+        model, state = trained_model(args, torch.float32)
     model = model.to(memory_format=torch.channels_last)
     _, valid_paths = record_files(args.data, args.net, args.validation_years)
-    result = validate(model, RecordSet(valid_paths, args.net), args.net,
-                      args.validation_positions)
+    valid = RecordSet(valid_paths, args.net)
+    if args.net == "value":
+        result = value_figures(model, valid, args.validation_positions)
+    else:
+        result = validate(model, valid, args.net, args.validation_positions)
     result.update(step=state["step"], positions_trained=state["positions"],
                   hours=round(state["seconds"] / 3600, 3))
     print(json.dumps(result))
@@ -534,6 +604,14 @@ def main():
     parser.add_argument("--weight-decay", type=float, default=1e-5)
     parser.add_argument("--clip", type=float, default=5.0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--init", default=None,
+                        help="weights in the engine's layout to start from when the cache holds "
+                             "no checkpoint (default: the network's file in data/; 'random' for fresh weights)")
+    parser.add_argument("--weights", default=None,
+                        help="evaluate: this weight file (engine layout) instead of the checkpoint")
+    parser.add_argument("--bf16", action="store_true",
+                        help="compute the forward pass in bfloat16 (autocast); weights, "
+                             "gradients and the export stay float32")
     parser.add_argument("--exporter", default="/work/build-train/vantu-export",
                         help="vantu-export binary, for the parity positions' planes")
     args = parser.parse_args()

@@ -10,6 +10,11 @@
 //       the value network's positions, sampled as the nettune command does:
 //       finished games without handicap, about one position in eight, a
 //       target moving from 0.5 at the start to the result at the end.
+//   vantu-export value OUT --target result [--keep N] [--min-move A] [--max-move B] ...
+//       positions of finished games without handicap, each main-line position
+//       (passes excepted) with at least A and fewer than B moves before it
+//       kept with probability 1/N; the target is the game's result for the
+//       side to move (1 won, 0 lost).
 //   vantu-export positions PREFIX SGF K...
 //       the position after K main-line moves of the file's first game, as
 //       both records, into PREFIX.policy and PREFIX.value (move number K,
@@ -43,6 +48,9 @@ struct Options {
     std::vector<std::string> inputs;
     std::vector<int> move_counts;
     std::uint64_t keep = 1;
+    bool result_target = false;
+    int min_move = 0;
+    int max_move = std::numeric_limits<int>::max();
     std::uint32_t seed = 1;
     long long max_games = std::numeric_limits<long long>::max();
 };
@@ -58,6 +66,8 @@ struct Tally {
     std::fprintf(stderr,
                  "usage: vantu-export policy OUT [--keep N] [--seed S] [--max-games G] SGF...\n"
                  "       vantu-export value OUT [--seed S] [--max-games G] SGF...\n"
+                 "       vantu-export value OUT --target result [--keep N] [--min-move A]\n"
+                 "                    [--max-move B] [--seed S] [--max-games G] SGF...\n"
                  "       vantu-export positions PREFIX SGF K...\n");
     std::exit(2);
 }
@@ -86,6 +96,14 @@ Options parse_options(int argc, char** argv) {
             options.keep = std::max(1ULL, std::strtoull(argv[++i], nullptr, 10));
         } else if (arg == "--seed" && has_value) {
             options.seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--target" && has_value) {
+            const std::string target = argv[++i];
+            if (target != "result" && target != "progress") usage();
+            options.result_target = target == "result";
+        } else if (arg == "--min-move" && has_value) {
+            options.min_move = std::atoi(argv[++i]);
+        } else if (arg == "--max-move" && has_value) {
+            options.max_move = std::atoi(argv[++i]);
         } else if (arg == "--max-games" && has_value) {
             options.max_games = std::strtoll(argv[++i], nullptr, 10);
         } else if (arg.rfind("--", 0) == 0) {
@@ -153,6 +171,28 @@ void export_value(const SgfNode& root, Xoroshiro128Plus& rng, RecordWriter& out)
     for (const NetTrainingRecord& record : records) out.write_value(record.planes, record.value_target);
 }
 
+void export_value_results(const SgfNode& root, Xoroshiro128Plus& rng, const Options& options,
+                          RecordWriter& out, Tally& tally) {
+    if ((root.winner != SGF_BLACK_WON && root.winner != SGF_WHITE_WON) ||
+        root.position.handicap != 0) {
+        return;
+    }
+    walk_main_line(root, [&](const SgfNode& node, int k, int move) {
+        if (k >= options.max_move) return false;
+        if (rng.next() % options.keep != 0 || move == PASS_MOVE || k < options.min_move) {
+            return true;
+        }
+        if (!is_legal(node.position, move)) {
+            ++tally.illegal_moves;
+            return false;
+        }
+        InputPlanes planes;
+        fill_value_planes(node.position, planes);
+        out.write_value(planes, root.winner == node.position.side_to_move ? 1.0f : 0.0f);
+        return true;
+    });
+}
+
 int export_collections(const Options& options) {
     const RecordKind kind = options.mode == "policy" ? RecordKind::policy : RecordKind::value;
     RecordWriter out(options.output, kind);
@@ -175,6 +215,8 @@ int export_collections(const Options& options) {
             const long long before = out.count();
             if (kind == RecordKind::policy) {
                 export_policy(root, rng, options.keep, out, tally);
+            } else if (options.result_target) {
+                export_value_results(root, rng, options, out, tally);
             } else {
                 export_value(root, rng, out);
             }

@@ -139,12 +139,21 @@ class ValueNet(nn.Module):
         # rather than shrinking a random spread of answers, which drove the
         # map into the flat part as well.
         nn.init.zeros_(self.layers[13].weight)
+        # Training only, never exported: the scale and offset that read the
+        # single-channel map as the logits of "the side to move owns this
+        # point at the end", for the auxiliary ownership loss.
+        self.ownership_scale = nn.Parameter(torch.ones(1))
+        self.ownership_offset = nn.Parameter(torch.zeros(1))
 
-    def forward(self, x):
-        for layer in self.layers[:12]:
+    def forward(self, x, with_ownership=False):
+        for layer in self.layers[:11]:
             x = F.elu(layer(x))
-        x = F.elu(self.layers[12](x.flatten(1)))
-        return self.layers[13](x).squeeze(1)
+        board_map = self.layers[11](x)
+        x = F.elu(self.layers[12](F.elu(board_map).flatten(1)))
+        value = self.layers[13](x).squeeze(1)
+        if not with_ownership:
+            return value
+        return value, board_map.flatten(1) * self.ownership_scale + self.ownership_offset
 
 
 def _initialise(layers):
@@ -183,29 +192,47 @@ def open_records(path, net):
                      shape=(count, RECORD_BYTES))
 
 
+def open_ownership(path, count):
+    """The ownership rows beside a value record file (same name, .own): one
+    row of 361 bytes per record, or None when there is no such file."""
+    own_path = path[:-len(".rec")] + ".own"
+    if not os.path.exists(own_path):
+        return None
+    if os.path.getsize(own_path) != count * CELLS:
+        raise ValueError("%s: %d rows expected" % (own_path, count))
+    return np.memmap(own_path, dtype=np.uint8, mode="r", shape=(count, CELLS))
+
+
 class RecordSet:
-    """All records of some files, drawn from by global index."""
+    """All records of some files, drawn from by global index. The ownership
+    rows come along when every file has them."""
 
     def __init__(self, paths, net):
         self.net = net
         self.paths = []
         self.arrays = []
+        self.ownership = []
         for path in paths:
             array = open_records(path, net)
             if array is not None:
                 self.paths.append(path)
                 self.arrays.append(array)
+                self.ownership.append(open_ownership(path, len(array)) if net == "value" else None)
+        self.has_ownership = bool(self.ownership) and all(o is not None for o in self.ownership)
         self.starts = np.cumsum([0] + [len(a) for a in self.arrays])
         self.count = int(self.starts[-1])
 
-    def rows(self, indices):
+    def rows(self, indices, with_ownership=False):
         indices = np.sort(indices)
         file_of = np.searchsorted(self.starts, indices, side="right") - 1
         out = np.empty((len(indices), RECORD_BYTES), dtype=np.uint8)
+        own = np.empty((len(indices), CELLS), dtype=np.uint8) if with_ownership else None
         for f in np.unique(file_of):
             mask = file_of == f
             out[mask] = self.arrays[f][indices[mask] - self.starts[f]]
-        return out
+            if with_ownership:
+                own[mask] = self.ownership[f][indices[mask] - self.starts[f]]
+        return (out, own) if with_ownership else out
 
 
 def decode(rows, net):
@@ -230,19 +257,32 @@ def apply_symmetries(planes, target, symmetries, net):
     return x, target
 
 
-def training_batch(records, batch, rng, net):
-    rows = records.rows(rng.integers(0, records.count, size=batch))
+def training_batch(records, batch, rng, net, with_ownership=False):
+    """Planes under random symmetries, the targets and, when asked, the
+    ownership rows (side to move owns the cell, 0..1) moved along."""
+    indices = rng.integers(0, records.count, size=batch)
+    if with_ownership:
+        rows, own = records.rows(indices, with_ownership=True)
+    else:
+        rows, own = records.rows(indices), None
     planes, target = decode(rows, net)
     symmetries = torch.from_numpy(rng.integers(0, 8, size=len(rows)))
     x, target = apply_symmetries(planes, target, symmetries, net)
-    return x.contiguous(memory_format=torch.channels_last), target
+    if own is not None:
+        own = torch.gather(torch.from_numpy(own.astype(np.float32) / 255.0), 1, GATHER[symmetries])
+    return x.contiguous(memory_format=torch.channels_last), target, own
 
 
-def loss_of(model, x, target, net):
-    out = model(x)
+def loss_of(model, x, target, net, ownership=None, ownership_weight=0.0):
     if net == "policy":
+        out = model(x)
         return F.cross_entropy(out / POLICY_TEMPERATURE, target), out
-    return F.mse_loss(squash(out), target), out
+    if ownership is None:
+        out = model(x)
+        return F.mse_loss(squash(out), target), out
+    out, logits = model(x, with_ownership=True)
+    loss = F.mse_loss(squash(out), target)
+    return loss + ownership_weight * F.binary_cross_entropy_with_logits(logits.float(), ownership), out
 
 
 @torch.no_grad()
@@ -435,9 +475,10 @@ def train(args):
             left = max(0.0, deadline - now) / (args.anneal_minutes * 60)
             for group in optimizer.param_groups:
                 group["lr"] = args.lr * (1.0 - 0.75 * max(0.0, 1.0 - left))
-        x, target = training_batch(records, args.batch, rng, net)
+        use_ownership = args.ownership_weight > 0 and records.has_ownership
+        x, target, own = training_batch(records, args.batch, rng, net, use_ownership)
         with torch.autocast("cpu", dtype=torch.bfloat16, enabled=args.bf16):
-            loss, _ = loss_of(model, x, target, net)
+            loss, _ = loss_of(model, x, target, net, own, args.ownership_weight)
         optimizer.zero_grad(set_to_none=True)
         loss.backward()
         nn.utils.clip_grad_norm_(model.parameters(), args.clip)
@@ -468,7 +509,7 @@ def flat_parameters(model):
 def load_flat_parameters(model, path):
     """Loads weights in the engine's layout (as written by export)."""
     flat = torch.from_numpy(np.fromfile(path, dtype="<f4").astype(np.float32))
-    expected = sum(p.numel() for p in model.parameters())
+    expected = sum(layer.weight.numel() + layer.bias.numel() for layer in model.layers)
     if flat.numel() != expected:
         sys.exit("%s: %d floats, the network has %d" % (path, flat.numel(), expected))
     offset = 0
@@ -607,6 +648,9 @@ def main():
     parser.add_argument("--init", default=None,
                         help="weights in the engine's layout to start from when the cache holds "
                              "no checkpoint (default: the network's file in data/; 'random' for fresh weights)")
+    parser.add_argument("--ownership-weight", type=float, default=0.0,
+                        help="value: weight of the auxiliary loss on the final ownership rows "
+                             "(.own files beside the records); 0 trains on the results alone")
     parser.add_argument("--weights", default=None,
                         help="evaluate: this weight file (engine layout) instead of the checkpoint")
     parser.add_argument("--bf16", action="store_true",

@@ -14,7 +14,10 @@
 //       positions of finished games without handicap, each main-line position
 //       (passes excepted) with at least A and fewer than B moves before it
 //       kept with probability 1/N; the target is the game's result for the
-//       side to move (1 won, 0 lost).
+//       side to move (1 won, 0 lost). With --ownership FILE, FILE gets one
+//       row of 361 bytes per record: for every cell, how often the side to
+//       move owned it at the end of playouts from the game's last position
+//       (0..255 for 0..1), an auxiliary target for the value network.
 //   vantu-export positions PREFIX SGF K...
 //       the position after K main-line moves of the file's first game, as
 //       both records, into PREFIX.policy and PREFIX.value (move number K,
@@ -24,6 +27,9 @@
 // so a file is reproducible from its command line.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +39,17 @@
 #include <string>
 #include <vector>
 
+#include "board/owner_stats.h"
+#include "board/playout.h"
+#include "board/playout_pattern_table.h"
 #include "board/random.h"
 #include "board/zobrist.h"
+#include "frontend/startup.h"
 #include "network/input_planes.h"
 #include "tools/nettune.h"
 #include "tools/training_records.h"
 #include "sgf/sgf_node.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -51,6 +62,7 @@ struct Options {
     bool result_target = false;
     int min_move = 0;
     int max_move = std::numeric_limits<int>::max();
+    std::string ownership_output;
     std::uint32_t seed = 1;
     long long max_games = std::numeric_limits<long long>::max();
 };
@@ -67,7 +79,7 @@ struct Tally {
                  "usage: vantu-export policy OUT [--keep N] [--seed S] [--max-games G] SGF...\n"
                  "       vantu-export value OUT [--seed S] [--max-games G] SGF...\n"
                  "       vantu-export value OUT --target result [--keep N] [--min-move A]\n"
-                 "                    [--max-move B] [--seed S] [--max-games G] SGF...\n"
+                 "                    [--max-move B] [--ownership FILE] [--seed S] [--max-games G] SGF...\n"
                  "       vantu-export positions PREFIX SGF K...\n");
     std::exit(2);
 }
@@ -100,6 +112,8 @@ Options parse_options(int argc, char** argv) {
             const std::string target = argv[++i];
             if (target != "result" && target != "progress") usage();
             options.result_target = target == "result";
+        } else if (arg == "--ownership" && has_value) {
+            options.ownership_output = argv[++i];
         } else if (arg == "--min-move" && has_value) {
             options.min_move = std::atoi(argv[++i]);
         } else if (arg == "--max-move" && has_value) {
@@ -171,12 +185,48 @@ void export_value(const SgfNode& root, Xoroshiro128Plus& rng, RecordWriter& out)
     for (const NetTrainingRecord& record : records) out.write_value(record.planes, record.value_target);
 }
 
+// Playouts from the last position of a game that say who ends up owning
+// each point.
+constexpr int OWNERSHIP_PLAYOUTS = 128;
+
+using OwnershipRow = std::array<unsigned char, NET_BOARD_SIZE * NET_BOARD_SIZE>;
+
+// Per cell, black's share of the playouts' final areas (0..1).
+std::vector<float> final_black_ownership(const SgfNode& root) {
+    const SgfNode* last = &root;
+    while (!last->children.empty()) last = &last->children.front();
+    OwnerStats::reset_all();
+    playout_estimate(last->position, OWNERSHIP_PLAYOUTS, nullptr);
+    OwnerCounts counts;
+    OwnerStats::instance().copy_counts(counts);
+    std::vector<float> black(NET_BOARD_SIZE * NET_BOARD_SIZE, 0.5f);
+    if (counts.playouts == 0) return black;
+    for (int row = 1; row <= NET_BOARD_SIZE; ++row) {
+        for (int column = 1; column <= NET_BOARD_SIZE; ++column) {
+            const int v = column + row * (NET_BOARD_SIZE + 2);
+            black[vertex_to_cell(v)] = static_cast<float>(counts.black_owned[v]) / counts.playouts;
+        }
+    }
+    return black;
+}
+
+OwnershipRow ownership_row(const std::vector<float>& black, int side_to_move) {
+    OwnershipRow row;
+    for (std::size_t cell = 0; cell < row.size(); ++cell) {
+        const float own = side_to_move == BLACK ? black[cell] : 1.0f - black[cell];
+        row[cell] = static_cast<unsigned char>(std::lround(own * 255.0f));
+    }
+    return row;
+}
+
 void export_value_results(const SgfNode& root, Xoroshiro128Plus& rng, const Options& options,
-                          RecordWriter& out, Tally& tally) {
+                          RecordWriter& out, std::FILE* ownership_out, Tally& tally) {
     if ((root.winner != SGF_BLACK_WON && root.winner != SGF_WHITE_WON) ||
-        root.position.handicap != 0) {
+        root.position.handicap != 0 || root.position.size != NET_BOARD_SIZE) {
         return;
     }
+    const std::vector<float> black = ownership_out != nullptr ? final_black_ownership(root)
+                                                                : std::vector<float>();
     walk_main_line(root, [&](const SgfNode& node, int k, int move) {
         if (k >= options.max_move) return false;
         if (rng.next() % options.keep != 0 || move == PASS_MOVE || k < options.min_move) {
@@ -189,6 +239,12 @@ void export_value_results(const SgfNode& root, Xoroshiro128Plus& rng, const Opti
         InputPlanes planes;
         fill_value_planes(node.position, planes);
         out.write_value(planes, root.winner == node.position.side_to_move ? 1.0f : 0.0f);
+        if (ownership_out != nullptr) {
+            const OwnershipRow row = ownership_row(black, node.position.side_to_move);
+            if (std::fwrite(row.data(), 1, row.size(), ownership_out) != row.size()) {
+                throw std::runtime_error("cannot write " + options.ownership_output);
+            }
+        }
         return true;
     });
 }
@@ -196,6 +252,11 @@ void export_value_results(const SgfNode& root, Xoroshiro128Plus& rng, const Opti
 int export_collections(const Options& options) {
     const RecordKind kind = options.mode == "policy" ? RecordKind::policy : RecordKind::value;
     RecordWriter out(options.output, kind);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownership_out(nullptr, std::fclose);
+    if (!options.ownership_output.empty()) {
+        ownership_out.reset(std::fopen(options.ownership_output.c_str(), "wb"));
+        if (!ownership_out) throw std::runtime_error("cannot create " + options.ownership_output);
+    }
     Xoroshiro128Plus rng;
     rng.seed(options.seed);
     Tally tally;
@@ -216,7 +277,7 @@ int export_collections(const Options& options) {
             if (kind == RecordKind::policy) {
                 export_policy(root, rng, options.keep, out, tally);
             } else if (options.result_target) {
-                export_value_results(root, rng, options, out, tally);
+                export_value_results(root, rng, options, out, ownership_out.get(), tally);
             } else {
                 export_value(root, rng, out);
             }
@@ -256,7 +317,11 @@ int export_positions(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
+    set_default_settings();
+    quiet_mode = true;
+    thread_count = 1;  // several exports run side by side, one core each
     init_zobrist_keys();
+    ensure_playout_patterns();
     try {
         return options.mode == "positions" ? export_positions(options) : export_collections(options);
     } catch (const std::exception& error) {

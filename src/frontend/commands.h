@@ -64,6 +64,10 @@ void cmd_bookgen(Game& game, int id, const std::string& text);
 // Move-predictor fitting (a tool: runs without end, no reply).
 void cmd_tune(Game& game, int id, const std::string& text);
 
+// Proof-number life-and-death search of every group of the position (a
+// tool: results on standard error, then an empty success).
+void cmd_pn(Game& game, int id, const std::string& text);
+
 // Value-network training positions from an SGF collection (a tool: progress
 // on standard error, two summary lines, then an empty success).
 void cmd_nettune(Game& game, int id, const std::string& text);

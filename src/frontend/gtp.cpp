@@ -109,6 +109,7 @@ const CommandEntry command_table[] = {
     {"printsgf", false, cmd_printsgf},
     {"bookgen", false, cmd_bookgen},
     {"tune", false, cmd_tune},
+    {"pn", false, cmd_pn},
 };
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include <string>
+
+#include "board/game.h"
+#include "frontend/commands.h"
+#include "solver/life_solver.h"
+#include "util/log.h"
+
+void cmd_pn(Game& game, int id, const std::string&) {
+    LifeSolver solver(game);
+    solver.solve_groups();
+    gtp_reply_ok(id, "%s", "");
+}

@@ -10,7 +10,6 @@
 
 #include "board/owner_stats.h"
 #include "board/random.h"
-#include "board/scoring.h"
 #include "util/atomic_float.h"
 #include "util/settings.h"
 

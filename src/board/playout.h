@@ -4,6 +4,23 @@
 #include "board/position.h"
 #include "board/vertex_set.h"
 
+// The area score of a finished playout, black's view: stones, plus the
+// empty points whose four neighbours are all of one colour (the border
+// counts as both), minus komi. One pass over the empty-point list.
+inline float quick_score(const Board& board, float komi) {
+    int black = board.stones_on_board[BLACK];
+    int white = board.stones_on_board[WHITE];
+    for (int i = 0; i < board.empty_count; ++i) {
+        const int counts = board.neighbor_counts[board.empty_points[i]];
+        if ((counts & 0xF0) == 0x40) {
+            ++white;
+        } else if ((counts & 0x0F) == 0x04) {
+            ++black;
+        }
+    }
+    return static_cast<float>(black) - komi - static_cast<float>(white);
+}
+
 // The outcome of one playout (and, in the search, of one simulation).
 struct PlayoutResult {
     bool valid = false;

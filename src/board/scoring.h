@@ -8,24 +8,8 @@
 #include "board/position.h"
 #include "board/vertex_set.h"
 
-// Scores are from black's view: positive means black leads.
-
-// The area score of a finished playout: stones, plus the empty points whose
-// four neighbours are all of one colour (the border counts as both), minus
-// komi. One pass over the empty-point list.
-inline float quick_score(const Board& board, float komi) {
-    int black = board.stones_on_board[BLACK];
-    int white = board.stones_on_board[WHITE];
-    for (int i = 0; i < board.empty_count; ++i) {
-        const int counts = board.neighbor_counts[board.empty_points[i]];
-        if ((counts & 0xF0) == 0x40) {
-            ++white;
-        } else if ((counts & 0x0F) == 0x04) {
-            ++black;
-        }
-    }
-    return static_cast<float>(black) - komi - static_cast<float>(white);
-}
+// Scores are from black's view: positive means black leads. The playouts'
+// own area count, quick_score, lives with them in playout.h.
 
 // The stones of color and every empty point joined to one of them through
 // empty points. Reads only the point codes.

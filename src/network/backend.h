@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <vector>
 
 #include "network/input_planes.h"
 #include "network/network.h"
-
-struct SearchNode;
 
 // What differs between the two programs. Each network backend defines
 // build_traits (and, with the networks, the forward passes declared here);
@@ -27,7 +25,7 @@ extern const BuildTraits build_traits;
 
 // ---- The network backend --------------------------------------------------
 // Both backends define these; the network front end (network.cpp) is their
-// only caller apart from the search's question about queued jobs.
+// only caller apart from the search's queued policy requests.
 
 // The value network under symmetry 0..7: the side to move's winning
 // probability in 0..1.
@@ -44,10 +42,6 @@ void backend_setup();
 // Gives the calling thread the state its forward passes need, if any.
 void backend_prepare_thread();
 
-// Whether a search node's further policy evaluations are queued jobs
-// completed later on the same thread (true) or synchronous calls (false).
-bool backend_queues_policy_jobs();
-
 // ---- What only the OpenCL build does ---------------------------------------
 // The CPU backend defines these trivially, so the core calls them without
 // knowing which build it is in.
@@ -56,12 +50,16 @@ bool backend_queues_policy_jobs();
 // flight as it may have (always true in the CPU build).
 bool backend_thread_may_queue_policy_eval();
 
-// Runs the policy evaluation of node's position under symmetry as a queued
-// job whose completion, on this thread and before the call returns, merges
-// the result into node (expand_from_net with first false). False when the
-// build has no queued jobs: the caller then evaluates synchronously.
-bool backend_queue_policy_eval(SearchNode& node, std::atomic<int>& node_counter,
-                               const Position& position, int symmetry);
+// What a queued policy evaluation hands back when it completes: the
+// evaluated position and its scored moves (softmax, inverse symmetry,
+// ladder-escape points zeroed).
+using PolicyEvalDone = std::function<void(const Position&, const std::vector<ScoredMove>&)>;
+
+// Runs the policy evaluation of position under symmetry as a queued job
+// whose completion calls done, on this thread and before the call returns.
+// False when the build has no queued jobs: the caller then evaluates
+// synchronously.
+bool backend_queue_policy_eval(const Position& position, int symmetry, PolicyEvalDone done);
 
 // Waits until no network evaluation of any thread is in flight; the search
 // calls it before its workers are joined and the tree is freed.

@@ -124,7 +124,12 @@ void SearchNode::request_net_eval(std::atomic<int>& node_counter, const Position
     if (full) {
         expand_from_net(node_counter, position, evaluate_policy_net(position, ALL_SYMMETRIES, 0),
                         true);
-    } else if (!backend_queue_policy_eval(*this, node_counter, position, symmetry)) {
+    } else if (!backend_queue_policy_eval(
+                   position, symmetry,
+                   [this, &node_counter](const Position& evaluated,
+                                         const std::vector<ScoredMove>& moves) {
+                       expand_from_net(node_counter, evaluated, moves, false);
+                   })) {
         // One more symmetry per request, evaluated at once on this thread.
         expand_from_net(node_counter, position,
                         evaluate_policy_net(position, GIVEN_SYMMETRY, symmetry), false);

@@ -16,7 +16,6 @@ extern const std::int32_t predictor_pattern_codes[];
 extern const double predictor_pattern_weights[];
 extern const std::size_t predictor_pattern_count;
 
-const PriorWeights* prior_weights = nullptr;
 
 namespace {
 
@@ -189,7 +188,6 @@ const PriorWeights& PriorWeights::instance() {
         log_printf("%d feature weights loaded, %d patterns\n",
                    static_cast<int>(built->feature_weights.size()),
                    static_cast<int>(built->pattern_weights.size()));
-        prior_weights = built;
         return built;
     }();
     return *weights;

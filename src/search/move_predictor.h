@@ -54,9 +54,6 @@ struct PriorWeights {
     float strength(const MoveFeatures& move) const;
 };
 
-// Points at the process-wide instance once PriorWeights::instance has run.
-extern const PriorWeights* prior_weights;
-
 // The canonical diamond code of the empty point vertex for the board's side
 // to move: the smallest code over the eight symmetries, with the mover's
 // stones coded 0 and the opponent's 1.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/owner_stats.h"
+#include "board/playout.h"
 #include "board/playout_pattern_table.h"
 #include "board_fixture.h"
 

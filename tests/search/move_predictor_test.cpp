@@ -60,7 +60,6 @@ std::vector<std::string> empty_rows(int size) {
 
 TEST(PriorWeights, InstanceHoldsTheCompiledInTables) {
     const PriorWeights& weights = PriorWeights::instance();
-    EXPECT_EQ(prior_weights, &weights);
     EXPECT_EQ(&PriorWeights::instance(), &weights);
     ASSERT_EQ(weights.feature_weights.size(), 110u);
     EXPECT_EQ(weights.feature_weights[0], 0.247502f);

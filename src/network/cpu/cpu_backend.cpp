@@ -21,10 +21,6 @@ void backend_setup() {
 
 void backend_prepare_thread() {}
 
-bool backend_queues_policy_jobs() {
-    return false;
-}
-
 // The CPU build evaluates every policy request at once on the asking
 // thread, so it has no queued jobs to limit, run or wait for, and no
 // device to test at start-up.
@@ -32,7 +28,7 @@ bool backend_thread_may_queue_policy_eval() {
     return true;
 }
 
-bool backend_queue_policy_eval(SearchNode&, std::atomic<int>&, const Position&, int) {
+bool backend_queue_policy_eval(const Position&, int, PolicyEvalDone) {
     return false;
 }
 

@@ -5,7 +5,6 @@
 
 #include "network/net_weights.h"
 #include "network/opencl/gpu_backend.h"
-#include "search/search_node.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -84,9 +83,9 @@ void CL_CALLBACK policy_job_done(cl_event, cl_int, void* data) {
         const int cell = (move.vertex / width - 1) * NET_BOARD_SIZE + (move.vertex % width - 1);
         if (job->ladder_mask.test(static_cast<std::size_t>(cell))) move.probability = 0.0f;
     }
-    job->node->expand_from_net(*job->node_counter, job->position, moves, false);
+    job->done(job->position, moves);
     job.reset();
-    // Last: the search frees the tree once this count is 0, so the node must
-    // be merged before.
+    // Last: the search frees the tree once this count is 0, so the result
+    // must be merged before.
     gpu_backend.evals_in_flight.fetch_sub(1);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "network/backend.h"
 #include "network/input_planes.h"
 #include "network/network.h"
 #include "network/opencl/cl_wrapper.h"
@@ -23,11 +24,10 @@ float gpu_forward_value(const InputPlanes& planes, int symmetry);
 std::vector<ScoredMove> gpu_forward_policy(const InputPlanes& planes, int symmetry,
                                            const Position& position);
 
-// One queued policy evaluation of a search node; policy_job_done frees it.
+// One queued policy evaluation; policy_job_done frees it.
 struct NetEvalJob {
-    std::atomic<int>* node_counter;
     Position position;
-    SearchNode* node;
+    PolicyEvalDone done;
     int symmetry;
     std::atomic<std::int32_t>* thread_pending;
     std::vector<float> output;
@@ -36,7 +36,7 @@ struct NetEvalJob {
 };
 
 // The completion of a queued evaluation: turns the output into the node's
-// scored moves (softmax, inverse symmetry, ladder points zeroed), merges them
-// into the node, frees the job and lowers the in-flight counters, the
+// scored moves (softmax, inverse symmetry, ladder points zeroed), hands them
+// to the requester, frees the job and lowers the in-flight counters, the
 // process-wide one last.
 void CL_CALLBACK policy_job_done(cl_event event, cl_int status, void* data);

@@ -43,26 +43,20 @@ void backend_prepare_thread() {
     }
 }
 
-bool backend_queues_policy_jobs() {
-    return true;
-}
-
 bool backend_thread_may_queue_policy_eval() {
     const ThreadData* thread = gpu_backend.per_thread.get();
     return thread == nullptr || thread->pending_evals.load() < 2;
 }
 
-bool backend_queue_policy_eval(SearchNode& node, std::atomic<int>& node_counter,
-                               const Position& position, int symmetry) {
+bool backend_queue_policy_eval(const Position& position, int symmetry, PolicyEvalDone done) {
     if (position.size != NET_BOARD_SIZE) return false;
     backend_prepare_thread();
     ThreadData* thread = gpu_backend.per_thread.get();
     if (thread == nullptr) return false;
 
     auto job = std::make_unique<NetEvalJob>(NetEvalJob{
-        .node_counter = &node_counter,
         .position = position,
-        .node = &node,
+        .done = std::move(done),
         .symmetry = symmetry,
         .thread_pending = &thread->pending_evals,
         .output = std::vector<float>(POLICY_NET_BUFFER_FLOATS, 0.0f),

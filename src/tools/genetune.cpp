@@ -22,18 +22,13 @@ float position_squared_error(const Position& position, float target) {
     OwnerStats::reset_all();
     playout_estimate(position, ERROR_ESTIMATE_PLAYOUTS, nullptr);
 
+    const bool black_to_move = position.side_to_move == BLACK;
     int wins = 0;
-    Position work;
-    PlayoutResult result;
-    for (int i = 0; i < ERROR_PLAYOUTS; ++i) {
-        work = position;
-        result.clear();
-        run_playout(result, work, true, false);
-        const bool black_to_move = position.side_to_move == BLACK;
+    repeat_playouts(position, ERROR_PLAYOUTS, [&](const PlayoutResult& result, const Position&) {
         if (black_to_move ? result.normalized_score > 0.0f : result.normalized_score < 0.0f) {
             ++wins;
         }
-    }
+    });
     const float b = static_cast<float>(wins) / static_cast<float>(ERROR_PLAYOUTS) - target;
     return (2.0f * b) * (2.0f * b);
 }

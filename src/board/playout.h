@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "board/game.h"
 #include "board/position.h"
 #include "board/vertex_set.h"
@@ -55,6 +57,22 @@ constexpr int FIRST_MOVE_WINDOW = 30;
 // size of the game; and, with early_stop, as soon as the stone margin
 // (komi taken into account) reaches size * size / 3.
 void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, bool early_stop);
+
+// Plays count playouts (four-pass end, no early stop) from the position on
+// the calling thread and shows each result and final position to visit.
+// Assigning into one working copy reuses its lists' storage from the second
+// playout on.
+template <typename Visit>
+void repeat_playouts(const Position& position, int count, Visit&& visit) {
+    Position copy;
+    PlayoutResult result;
+    for (int i = 0; i < count; ++i) {
+        copy = position;
+        result.clear();
+        run_playout(result, copy, true, false);
+        visit(std::as_const(result), std::as_const(copy));
+    }
+}
 
 // Runs at least count playouts (four-pass end, no early stop) from the
 // position, the same number on each of thread_count threads, and returns the

@@ -1,6 +1,10 @@
 #include "board/playout_pattern_table.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/board.h"
+#include "board/playout_policy.h"
 
 PlayoutPatternTable* playout_patterns = nullptr;
 
@@ -9,6 +13,14 @@ PlayoutPatternTable::PlayoutPatternTable()
 
 PlayoutPatternTable::PlayoutPatternTable(const std::int32_t* codes, const float* row_weights,
                                          int row_count) {
+    for (int gene = 0; gene < TUNING_GENE_COUNT; ++gene) {
+        genes[gene] = tuning_gene(tuning_genes, gene);
+    }
+    empty_points_per_draw = std::max(
+        1, static_cast<int>(std::lround(EMPTY_POINTS_PER_DRAW / genes[GENE_DRAW_DENSITY])));
+    weak_string_limit =
+        static_cast<int>(std::lround(WEAK_STRING_LIMIT * genes[GENE_WEAK_STRING_LIMIT]));
+
     weights[BLACK].resize(PATTERN_CODE_COUNT);
     weights[WHITE].resize(PATTERN_CODE_COUNT);
 
@@ -22,7 +34,9 @@ PlayoutPatternTable::PlayoutPatternTable(const std::int32_t* codes, const float*
         listed[code] = true;
         weight_of_code[code] = row_weights[row];
     }
-    auto lookup = [&](int code) { return weight_of_code[code]; };
+    auto lookup = [&](int code) {
+        return weight_of_code[code] * genes[GENE_FIRST_PATTERN_GROUP + pattern_group(code)];
+    };
 
     // Every raw code, possible on a real board or not, is laid out around the
     // centre of a 3x3 board and canonicalised from both sides.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "board/tuning_genes.h"
+
 // Number of 3x3 neighbourhood codes: eight 2-bit point codes and four atari
 // bits.
 constexpr int PATTERN_CODE_COUNT = 1 << 20;
@@ -16,13 +18,22 @@ extern const float playout_pattern_weights[PLAYOUT_PATTERN_COUNT];
 
 // The playout policy's 3x3 weights, indexed by the raw pattern code: the
 // canonical form is folded in when the table is built, once per colour to
-// move, so a playout never canonicalises.
+// move, so a playout never canonicalises. The table also carries what the
+// tuning genes make of the policy's constants (board/tuning_genes.h).
 struct PlayoutPatternTable {
     // weights[BLACK] when black is to move, weights[WHITE] when white is.
     std::vector<float> weights[2];
+    // The genes the table was built from, every one present.
+    float genes[TUNING_GENE_COUNT];
+    // One random draw per this many empty points (and at least one).
+    int empty_points_per_draw;
+    // A random self-atari next to a weak own string larger than this is
+    // never drawn.
+    int weak_string_limit;
 
     // Builds both arrays from the compiled-in codes and weights; codes
-    // missing from them weigh 1.0.
+    // missing from them weigh 1.0. Each weight is then scaled by its
+    // group's gene of tuning_genes.
     PlayoutPatternTable();
     // Builds both arrays from the given rows instead (a code listed twice
     // keeps its first weight).

@@ -202,7 +202,9 @@ void Board::vital_point(int color, int start, std::vector<int>& candidates) cons
 int Position::play_playout_move() {
     playout_candidates.clear();
     playout_weights.clear();
-    const float* pattern_weights = playout_patterns->weights[side_to_move].data();
+    const PlayoutPatternTable& table = *playout_patterns;
+    const float* pattern_weights = table.weights[side_to_move].data();
+    const float* genes = table.genes;
     Xoroshiro128Plus& rng = thread_rng();
     const int own = side_to_move;
     const int opponent = 1 - own;
@@ -257,7 +259,8 @@ int Position::play_playout_move() {
             if (playout_candidates.size() == listed_before) urgent_points.push_back(liberty);
         }
 
-        if (last_move_captured || uniform_fraction(rng.next()) < VITAL_POINT_CHANCE) {
+        if (last_move_captured ||
+            uniform_fraction(rng.next()) < VITAL_POINT_CHANCE * genes[GENE_VITAL_POINT_CHANCE]) {
             for (int k = 0; k < 4; ++k) {
                 const int n = last_move + side_offsets[k];
                 if (point_color[n] == EMPTY) vital_point(opponent, n, playout_candidates);
@@ -290,17 +293,19 @@ int Position::play_playout_move() {
                 weakest[point_color[n]] = std::min(weakest[point_color[n]], liberties_at(n));
             }
             if (weakest[own] == 2) {
-                weight *= own_two_libs_factor;
+                weight *= own_two_libs_factor * genes[GENE_OWN_TWO_LIBS];
             } else if (weakest[own] == 1) {
-                weight *= own_atari_factor;
+                weight *= own_atari_factor * genes[GENE_OWN_ATARI];
             }
             if (weakest[opponent] == 2) {
-                weight *= opp_two_libs_factor;
+                weight *= opp_two_libs_factor * genes[GENE_OPP_TWO_LIBS];
             } else if (weakest[opponent] == 1) {
-                weight *= opp_atari_factor;
+                weight *= opp_atari_factor * genes[GENE_OPP_ATARI];
             }
-            if (!near_last_move(point)) weight *= distant_candidate_factor;
-            if (weight < min_candidate_weight) continue;
+            if (!near_last_move(point)) {
+                weight *= distant_candidate_factor * genes[GENE_DISTANT_CANDIDATE];
+            }
+            if (weight < min_candidate_weight * genes[GENE_MIN_CANDIDATE_WEIGHT]) continue;
             total += weight;
             playout_weights.push_back({point, total});
         }
@@ -319,7 +324,7 @@ int Position::play_playout_move() {
     }
 
     if (!chosen) {
-        const int draws = std::max(1, empty_count / EMPTY_POINTS_PER_DRAW);
+        const int draws = std::max(1, empty_count / table.empty_points_per_draw);
         bool none_eligible = false;
         for (int draw = 0; draw < draws && !none_eligible; ++draw) {
             const std::uint64_t g1 = rng.next();
@@ -346,16 +351,16 @@ int Position::play_playout_move() {
             }
             float weight = pattern_weights[pattern_code(point)];
             if (makes_self_atari(own, point)) {
-                // Throwing in next to a big weak own string kills it.
-                if (max_weak_opponent_size(opponent, point) > 5) continue;
-                weight *= max_weak_opponent_size(own, point) != 0 ? self_atari_near_weak_factor
-                                                                  : self_atari_factor;
+                if (max_weak_opponent_size(opponent, point) > table.weak_string_limit) continue;
+                weight *= max_weak_opponent_size(own, point) != 0
+                              ? self_atari_near_weak_factor * genes[GENE_SELF_ATARI_NEAR_WEAK]
+                              : self_atari_factor * genes[GENE_SELF_ATARI];
             }
             total += weight;
             playout_weights.push_back({point, total});
         }
         if (!none_eligible) {
-            const float with_pass = total + pass_weight;
+            const float with_pass = total + pass_weight * genes[GENE_PASS_WEIGHT];
             playout_weights.push_back({PASS_MOVE, with_pass});
             const float target = with_pass * uniform_fraction(rng.next());
             for (const PlayoutWeight& entry : playout_weights) {

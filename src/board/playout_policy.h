@@ -27,3 +27,5 @@ inline float uniform_fraction(std::uint64_t random_bits) {
 constexpr float VITAL_POINT_CHANCE = 0.2f;
 // One random draw per this many empty points (and at least one).
 constexpr int EMPTY_POINTS_PER_DRAW = 64;
+// Throwing in next to a weak own string of more stones than this kills it.
+constexpr int WEAK_STRING_LIMIT = 5;

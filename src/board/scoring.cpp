@@ -148,23 +148,19 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
 VertexSet estimate_dead(const Position& position, float* black_winrate) {
     KeptCounts kept{};
     float wins = 0.0f;
-    // Assigning into one copy reuses its lists' storage from the second
-    // playout on.
-    Position copy;
-    PlayoutResult result;
-    for (int i = 0; i < DEAD_STONE_PLAYOUTS; ++i) {
-        copy = position;
-        result.clear();
-        run_playout(result, copy, true, false);
-        if (result.normalized_score > 0.0f) {
-            wins += 1.0f;
-        } else if (result.normalized_score == 0.0f) {
-            wins += 0.5f;
-        }
-        for_each_point(position, [&](int v) {
-            if (copy.point_color[v] == position.point_color[v]) ++kept[static_cast<std::size_t>(v)];
-        });
-    }
+    repeat_playouts(position, DEAD_STONE_PLAYOUTS,
+                    [&](const PlayoutResult& result, const Position& end) {
+                        if (result.normalized_score > 0.0f) {
+                            wins += 1.0f;
+                        } else if (result.normalized_score == 0.0f) {
+                            wins += 0.5f;
+                        }
+                        for_each_point(position, [&](int v) {
+                            if (end.point_color[v] == position.point_color[v]) {
+                                ++kept[static_cast<std::size_t>(v)];
+                            }
+                        });
+                    });
     if (black_winrate != nullptr) *black_winrate = wins / static_cast<float>(DEAD_STONE_PLAYOUTS);
     return dead_set_from_kept_counts(position, kept);
 }

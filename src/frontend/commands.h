@@ -71,3 +71,11 @@ void cmd_pn(Game& game, int id, const std::string& text);
 // Value-network training positions from an SGF collection (a tool: progress
 // on standard error, two summary lines, then an empty success).
 void cmd_nettune(Game& game, int id, const std::string& text);
+
+// Decided-position harvesting from an SGF collection (a tool: progress on
+// standard error, then an empty success).
+void cmd_genesplit(Game& game, int id, const std::string& text);
+
+// Playout-policy tuning over the harvested positions (a tool: runs without
+// end; a failure when no position could be loaded).
+void cmd_genetune(Game& game, int id, const std::string& text);

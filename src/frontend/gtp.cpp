@@ -109,6 +109,8 @@ const CommandEntry command_table[] = {
     {"printsgf", false, cmd_printsgf},
     {"bookgen", false, cmd_bookgen},
     {"tune", false, cmd_tune},
+    {"genesplit", false, cmd_genesplit},
+    {"genetune", false, cmd_genetune},
     {"pn", false, cmd_pn},
 };
 

@@ -27,7 +27,8 @@ void drain(int fd, std::string& into, bool& open) {
 }  // namespace
 
 EngineRun run_engine(const std::string& binary, const std::vector<std::string>& args,
-                     const std::string& input, int time_limit_seconds) {
+                     const std::string& input, int time_limit_seconds,
+                     const std::string& stop_text) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
     pid_t pid = fork();
@@ -76,6 +77,10 @@ EngineRun run_engine(const std::string& binary, const std::vector<std::string>& 
             drain(out_pipe[0], run.out, out_open);
         if (err_open && (fds[1].revents & (POLLIN | POLLHUP)))
             drain(err_pipe[0], run.err, err_open);
+        if (!stop_text.empty() && run.err.find(stop_text) != std::string::npos) {
+            kill(pid, SIGKILL);
+            break;
+        }
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,0 +1,198 @@
+#include "tools/genetune.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "board/owner_stats.h"
+#include "board/playout.h"
+#include "board/playout_pattern_table.h"
+#include "board/tuning_genes.h"
+#include "frontend/commands.h"
+#include "sgf/sgf_node.h"
+#include "tools/outcome_prefixes.h"
+#include "util/atomic_file.h"
+#include "util/log.h"
+
+float position_squared_error(const Position& position, float target) {
+    OwnerStats::reset_all();
+    playout_estimate(position, ERROR_ESTIMATE_PLAYOUTS, nullptr);
+
+    const bool black_to_move = position.side_to_move == BLACK;
+    int wins = 0;
+    repeat_playouts(position, ERROR_PLAYOUTS, [&](const PlayoutResult& result, const Position&) {
+        if (black_to_move ? result.normalized_score > 0.0f : result.normalized_score < 0.0f) {
+            ++wins;
+        }
+    });
+    const float b = static_cast<float>(wins) / static_cast<float>(ERROR_PLAYOUTS) - target;
+    return (2.0f * b) * (2.0f * b);
+}
+
+float position_sets_mse(const PositionSets& sets) {
+    float sum = 0.0f;
+    const std::pair<const std::vector<Position>*, float> lists[] = {
+        {&sets.wins, 1.0f}, {&sets.losses, 0.0f}, {&sets.draws, 0.5f}};
+    for (const auto& [positions, target] : lists) {
+        for (const Position& position : *positions) sum += position_squared_error(position, target);
+    }
+    const std::size_t count = sets.wins.size() + sets.losses.size() + sets.draws.size();
+    return sum / static_cast<float>(count);
+}
+
+PositionSets load_position_sets() {
+    PositionSets sets;
+    std::vector<Position>* lists[3] = {&sets.wins, &sets.losses, &sets.draws};
+    for (int kind : {WIN_PREFIX, LOSS_PREFIX, DRAW_PREFIX}) {
+        for (int i = 1; i <= MAX_POSITION_FILES; ++i) {
+            SgfNode root;
+            try {
+                root.load_file(outcome_prefixes[kind] + std::to_string(i) + ".sgf", 0);
+            } catch (const SgfError&) {
+                continue;
+            }
+            if (root.children.empty()) continue;
+            const SgfNode* node = &root;
+            for (int depth = 0; depth < MAX_POSITION_NODE && !node->children.empty(); ++depth) {
+                node = &node->children.front();
+            }
+            lists[kind]->push_back(node->position);
+        }
+    }
+    return sets;
+}
+
+float random_gene(std::uint64_t r) {
+    return std::pow(10.0f, static_cast<float>(r % 20000) * 0.0001f - 1.0f);
+}
+
+int GenePool::tournament(Xoroshiro128Plus& rng) const {
+    const auto size = static_cast<std::uint64_t>(errors.size());
+    int winner = 0;
+    float lowest = ERROR_SENTINEL;
+    for (int draw = 0; draw < TOURNAMENT_SIZE; ++draw) {
+        const auto slot = static_cast<int>(((rng.next() >> 32) * size) >> 32);
+        const float error = errors[static_cast<std::size_t>(slot)];
+        if (error < lowest) {
+            lowest = error;
+            winner = slot;
+        }
+    }
+    return winner;
+}
+
+std::vector<float> GenePool::child_of(int father, int mother, Xoroshiro128Plus& rng) const {
+    const std::vector<float>& from_father = genes[static_cast<std::size_t>(father)];
+    const std::vector<float>& from_mother = genes[static_cast<std::size_t>(mother)];
+    std::vector<float> child(from_father.size());
+    for (std::size_t j = 0; j < child.size(); ++j) {
+        if (rng.next() % FRESH_GENE_ODDS == 0) {
+            child[j] = random_gene(rng.next());
+        } else {
+            child[j] = (rng.next() & 1) ? from_mother[j] : from_father[j];
+        }
+    }
+    return child;
+}
+
+namespace {
+
+void write_matcher_file(const std::vector<float>& genes, float error) {
+    char name[64];
+    std::snprintf(name, sizeof name, "matcher_%f.txt", static_cast<double>(error));
+    std::ostringstream text;
+    for (float gene : genes) text << gene << "\n";
+    if (!write_file_atomically(name, text.str())) log_printf("Cannot write %s\n", name);
+}
+
+}  // namespace
+
+SlotDecision GenePool::settle(int slot, std::vector<float> child, float error, int father,
+                              int mother) {
+    const auto k = static_cast<std::size_t>(slot);
+    if (error < best_error) {
+        write_matcher_file(child, error);
+        genes[k] = std::move(child);
+        errors[k] = error;
+        best_error = error;
+    }
+    SlotDecision decision;
+    const char* word;
+    if (errors[k] - ELITE_MARGIN <= best_error) {
+        decision = SlotDecision::ELITE;
+        word = "ELITE";
+    } else if (error < errors[k]) {
+        decision = SlotDecision::GOOD;
+        word = "Good";
+    } else {
+        decision = SlotDecision::BAD;
+        word = "Bad";
+    }
+    log_printf("E: %3d OMSE: %f NMSE: %f BMSE: %f father %3d mother %3d %s\n", slot,
+               static_cast<double>(errors[k]), static_cast<double>(error),
+               static_cast<double>(best_error), father, mother, word);
+    if (decision == SlotDecision::GOOD) {
+        genes[k] = std::move(child);
+        errors[k] = error;
+    }
+    return decision;
+}
+
+namespace {
+
+// The error of the policy a candidate's genes make.
+float candidate_error(const std::vector<float>& genes, const PositionSets& sets) {
+    tuning_genes = genes;
+    PlayoutPatternTable::install(std::make_unique<PlayoutPatternTable>());
+    return position_sets_mse(sets);
+}
+
+}  // namespace
+
+void cmd_genetune(Game&, int id, const std::string&) {
+    const PositionSets sets = load_position_sets();
+    log_printf("Loaded %d winning, %d losing positions, %d drawn\n",
+               static_cast<int>(sets.wins.size()), static_cast<int>(sets.losses.size()),
+               static_cast<int>(sets.draws.size()));
+    if (sets.wins.empty() && sets.losses.empty() && sets.draws.empty()) {
+        gtp_reply_fail(id, "No positions loaded");
+        return;
+    }
+    log_printf("Starting MSE: %f\n", static_cast<double>(position_sets_mse(sets)));
+
+    Xoroshiro128Plus& rng = thread_rng();
+    log_printf("Filling pool of %d entries...", GENE_POOL_SIZE);
+    GenePool pool;
+    pool.genes.resize(GENE_POOL_SIZE);
+    for (std::vector<float>& candidate : pool.genes) {
+        for (int j = 0; j < TUNING_GENE_COUNT; ++j) candidate.push_back(random_gene(rng.next()));
+    }
+    pool.errors.assign(GENE_POOL_SIZE, ERROR_SENTINEL);
+    log_printf("done\n");
+
+    log_printf("Getting pool errors...\n");
+    for (int k = 0; k < GENE_POOL_SIZE; ++k) {
+        const auto slot = static_cast<std::size_t>(k);
+        pool.errors[slot] = candidate_error(pool.genes[slot], sets);
+        pool.best_error = std::min(pool.best_error, pool.errors[slot]);
+        log_printf("MSE: %f BMSE: %f Pool %d\n", static_cast<double>(pool.errors[slot]),
+                   static_cast<double>(pool.best_error), k);
+    }
+
+    int generation = 1;
+    do {
+        for (int k = 0; k < GENE_POOL_SIZE; ++k) {
+            const int father = pool.tournament(rng);
+            const int mother = pool.tournament(rng);
+            std::vector<float> child = pool.child_of(father, mother, rng);
+            const float error = candidate_error(child, sets);
+            pool.settle(k, std::move(child), error, father, mother);
+        }
+        log_printf("New generation : %d\n", generation++);
+    } while (pool.best_error > 0.0f);
+    gtp_reply_ok(id, "%s", "");
+}

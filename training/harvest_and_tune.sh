@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Harvests decided positions from the first games of a collection with the
+# engine's genesplit tool, then tunes the playout policy on them with
+# genetune. Both run in WORKDIR, where the position files (win\N.sgf,
+# loss\N.sgf), the matcher_<error>.txt files and the logs land.
+#
+#   training/harvest_and_tune.sh harvest ENGINE COLLECTION GAMES WORKDIR [PLAYOUTS] [THREADS]
+#   training/harvest_and_tune.sh tune ENGINE WORKDIR MINUTES [THREADS]
+#
+# harvest: the first GAMES games of COLLECTION, one search of PLAYOUTS
+#   playouts (default 1600) on THREADS threads (default 2) per judged
+#   position, with the networks; prints how many games were written as won,
+#   as lost, skipped or left undecided, and the time per game.
+# tune: genetune for MINUTES minutes (it never ends by itself), then the
+#   starting error, the generations finished, the best error and its genes.
+#   Draw positions may be added as draw\N.sgf files before the run.
+#
+# The summaries are appended to WORKDIR/summary.txt. Example, the runs of the
+# training notes:
+#   training/harvest_and_tune.sh harvest build/vantu-cpu ../shared/data/sgf/tom9d-2011.sgf 200 /work/genes 1600 2
+#   training/harvest_and_tune.sh tune build/vantu-cpu /work/genes 60 1
+set -euo pipefail
+
+usage() {
+    sed -n '7,8s/^# *//p' "$0" >&2
+    exit 2
+}
+
+# The first N game trees of an SGF collection, byte for byte.
+first_games() {
+    python3 - "$1" "$2" <<'EOF'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+wanted = int(sys.argv[2])
+depth, start, games, in_value, i = 0, None, [], False, 0
+while i < len(data) and len(games) < wanted:
+    c = data[i : i + 1]
+    if c == b"\\":
+        i += 1
+    elif in_value:
+        in_value = c != b"]"
+    elif c == b"[":
+        in_value = True
+    elif c == b"(":
+        if depth == 0:
+            start = i
+        depth += 1
+    elif c == b")" and depth > 0:
+        depth -= 1
+        if depth == 0:
+            games.append(data[start : i + 1])
+    i += 1
+sys.stdout.buffer.write(b"\n".join(games) + b"\n")
+EOF
+}
+
+harvest() {
+    [ $# -ge 4 ] || usage
+    local engine collection games work playouts threads
+    engine=$(realpath "$1")
+    collection=$(realpath "$2")
+    games=$3
+    work=$4
+    playouts=${5:-1600}
+    threads=${6:-2}
+    mkdir -p "$work"
+    # The command loop lowercases command lines: the collection gets a
+    # lowercase name in the working directory.
+    first_games "$collection" "$games" > "$work/games.sgf"
+
+    local start end
+    start=$(date +%s)
+    (cd "$work" && printf 'genesplit games.sgf\nquit\n' |
+        nice "$engine" --gtp --noponder -t "$threads" -p "$playouts" > split.out 2> split.log)
+    end=$(date +%s)
+
+    local log=$work/split.log done won lost skipped unread
+    done=$(grep -c '^GENETIC moving to next game$' "$log" || true)
+    won=$(grep -c '^Dumping WIN$' "$log" || true)
+    lost=$(grep -c '^Dumping LOSS$' "$log" || true)
+    skipped=$(grep -c '^Skipping$' "$log" || true)
+    unread=$(grep -c '^Game [0-9]* not loaded' "$log" || true)
+    {
+        echo "genesplit: $(basename "$collection"), first $games games, -p $playouts -t $threads"
+        echo "  $(grep -m1 '^Total games in file' "$log")"
+        echo "  games done $done: won $won, lost $lost, skipped $skipped," \
+            "undecided $((done - won - lost - skipped - unread)), unreadable $unread"
+        echo "  positions judged $(grep -c '^Score: ' "$log" || true)," \
+            "$((end - start)) s in all, $(awk "BEGIN { printf \"%.1f\", ($end - $start) / ($done ? $done : 1) }") s per game"
+    } | tee -a "$work/summary.txt"
+}
+
+tune() {
+    [ $# -ge 3 ] || usage
+    local engine work minutes threads
+    engine=$(realpath "$1")
+    work=$2
+    minutes=$3
+    threads=${4:-1}
+    (cd "$work" && printf 'genetune\n' |
+        nice timeout --kill-after=10 "${minutes}m" "$engine" --gtp --noponder -t "$threads" \
+            > tune.out 2> tune.log) || [ $? -eq 124 ]
+
+    local log=$work/tune.log best
+    best=$(cd "$work" && ls matcher_*.txt 2>/dev/null | sort -t_ -k2 -g | head -n1 || true)
+    {
+        echo "genetune: $minutes minutes, -t $threads"
+        echo "  $(grep -m1 '^Loaded ' "$log" || echo 'no positions loaded')"
+        echo "  $(grep -m1 '^Starting MSE' "$log" || true)"
+        echo "  generations finished: $(grep -c '^New generation' "$log" || true)," \
+            "candidates measured: $(grep -c '^MSE: \|^E: ' "$log" || true)"
+        echo "  best error in the log: $(grep -o 'BMSE: [0-9.]*' "$log" | tail -n1 | cut -d' ' -f2)"
+        if [ -n "$best" ]; then
+            echo "  best genes written ($work/$best): $(paste -sd' ' "$work/$best")"
+        fi
+    } | tee -a "$work/summary.txt"
+}
+
+case "${1:-}" in
+    harvest) shift; harvest "$@" ;;
+    tune) shift; tune "$@" ;;
+    *) usage ;;
+esac

@@ -199,177 +199,198 @@ void Board::vital_point(int color, int start, std::vector<int>& candidates) cons
     if (chosen != 0) candidates.push_back(chosen);
 }
 
+namespace {
+
+// The vertex of the first entry whose running total reaches target, or
+// fallback when none does (a float sum can end a hair below its target).
+int draw_from_weights(const std::vector<PlayoutWeight>& weights, float target, int fallback) {
+    for (const PlayoutWeight& entry : weights) {
+        if (entry.cumulative_weight >= target) return entry.vertex;
+    }
+    return fallback;
+}
+
+bool is_near_last_move(const Position& p, int point) {
+    for (int offset : p.ring_offsets) {
+        if (point == p.last_move + offset) return true;
+    }
+    return false;
+}
+
+// The answers to the opponent's last move, into playout_candidates: captures
+// of strings whose owner could not save them last time, saving an own string
+// the move put in atari (extending or capturing a neighbour in atari), the
+// vital points of the shapes around it, and the points of its ring.
+void collect_local_candidates(Position& p, Xoroshiro128Plus& rng, const float* genes) {
+    const int own = p.side_to_move;
+    const int opponent = 1 - own;
+    std::vector<int>& candidates = p.playout_candidates;
+    for (int point : p.urgent_points) {
+        if (p.point_color[point] != EMPTY) continue;
+        for (int k = 0; k < 4; ++k) {
+            const int n = point + p.side_offsets[k];
+            if (p.point_color[n] == opponent && p.liberties_at(n) <= 1) {
+                candidates.push_back(point);
+                break;
+            }
+        }
+    }
+    p.urgent_points.clear();
+
+    for (int k = 0; k < 4; ++k) {
+        const int n = p.last_move + p.side_offsets[k];
+        if (p.point_color[n] != own || p.liberties_at(n) > 1) continue;
+        const std::size_t listed_before = candidates.size();
+        const int liberty = p.first_liberty(n);
+        if (!p.makes_self_atari(own, liberty)) candidates.push_back(liberty);
+        constexpr int MAX_CAPTURABLE = 4;
+        int met[MAX_CAPTURABLE];
+        int met_count = 0;
+        int stone = n;
+        do {
+            for (int j = 0; j < 4; ++j) {
+                const int e = stone + p.side_offsets[j];
+                if (p.point_color[e] != opponent || p.liberties_at(e) > 1) continue;
+                const int id = p.string_id[e];
+                if (met_count == MAX_CAPTURABLE ||
+                    std::find(met, met + met_count, id) != met + met_count) {
+                    continue;
+                }
+                met[met_count++] = id;
+                candidates.push_back(p.first_liberty(e));
+            }
+            stone = p.next_stone[stone];
+        } while (stone != n);
+        // Nothing saves the string now: next time its liberty may capture.
+        if (candidates.size() == listed_before) p.urgent_points.push_back(liberty);
+    }
+
+    if (p.last_move_captured ||
+        uniform_fraction(rng.next()) < VITAL_POINT_CHANCE * genes[GENE_VITAL_POINT_CHANCE]) {
+        for (int k = 0; k < 4; ++k) {
+            const int n = p.last_move + p.side_offsets[k];
+            if (p.point_color[n] == EMPTY) p.vital_point(opponent, n, candidates);
+        }
+    }
+
+    for (int offset : p.ring_offsets) {
+        const int point = p.last_move + offset;
+        if (p.point_color[point] == EMPTY && !p.makes_self_atari(own, point)) {
+            candidates.push_back(point);
+        }
+    }
+
+    candidates.erase(std::remove(candidates.begin(), candidates.end(), p.ko_point),
+                     candidates.end());
+}
+
+// A weighted draw among the local candidates, each weighed by its pattern
+// and the liberties of the strings next to it; candidates below the minimum
+// weight drop out. False when none is left.
+bool pick_local_candidate(Position& p, Xoroshiro128Plus& rng, const float* pattern_weights,
+                          const float* genes, int& move) {
+    const int own = p.side_to_move;
+    const int opponent = 1 - own;
+    float total = 0.0f;
+    for (int point : p.playout_candidates) {
+        float weight = pattern_weights[p.pattern_code(point)];
+        // Weakest neighbouring string per point code; empty and border
+        // points carry the sentinel's huge count and never lower the 8.
+        int weakest[4] = {8, 8, 8, 8};
+        for (int k = 0; k < 4; ++k) {
+            const int n = point + p.side_offsets[k];
+            weakest[p.point_color[n]] = std::min(weakest[p.point_color[n]], p.liberties_at(n));
+        }
+        if (weakest[own] == 2) {
+            weight *= own_two_libs_factor * genes[GENE_OWN_TWO_LIBS];
+        } else if (weakest[own] == 1) {
+            weight *= own_atari_factor * genes[GENE_OWN_ATARI];
+        }
+        if (weakest[opponent] == 2) {
+            weight *= opp_two_libs_factor * genes[GENE_OPP_TWO_LIBS];
+        } else if (weakest[opponent] == 1) {
+            weight *= opp_atari_factor * genes[GENE_OPP_ATARI];
+        }
+        if (!is_near_last_move(p, point)) {
+            weight *= distant_candidate_factor * genes[GENE_DISTANT_CANDIDATE];
+        }
+        if (weight < min_candidate_weight * genes[GENE_MIN_CANDIDATE_WEIGHT]) continue;
+        total += weight;
+        p.playout_weights.push_back({point, total});
+    }
+    // Drawn even when no candidate is left, so the generator's sequence does
+    // not depend on the weights.
+    const float fraction = uniform_fraction(rng.next());
+    if (p.playout_weights.empty()) return false;
+    move = draw_from_weights(p.playout_weights, total * fraction, p.playout_weights.back().vertex);
+    return true;
+}
+
+// A weighted draw among a few points of the whole board: each draw scans the
+// empty-point list from a random start in a random direction for the first
+// point that is not the ko point, an own eye or a hopeless fill; self-ataris
+// are weighed down or, next to a big weak opponent string, left out. The
+// pass is one more entry. PASS_MOVE when no point is eligible at all.
+int pick_global_move(Position& p, Xoroshiro128Plus& rng, const PlayoutPatternTable& table,
+                     const float* pattern_weights, const float* genes) {
+    const int own = p.side_to_move;
+    const int opponent = 1 - own;
+    const int empty_count = p.empty_count;
+    const int draws = std::max(1, empty_count / table.empty_points_per_draw);
+    float total = 0.0f;
+    for (int draw = 0; draw < draws; ++draw) {
+        const std::uint64_t g1 = rng.next();
+        const std::uint64_t g2 = rng.next();
+        const int start =
+            static_cast<int>((static_cast<std::uint64_t>(empty_count & 0xffff) * (g2 >> 48)) >> 16);
+        const int step = (g1 & 1) ? -1 : 1;
+        int point = 0;
+        int index = start;
+        for (int scanned = 0; scanned < empty_count; ++scanned) {
+            const int candidate = p.empty_points[index];
+            if (candidate != p.ko_point && !p.is_eye_point(own, candidate) &&
+                !p.is_hopeless_fill(own, candidate)) {
+                point = candidate;
+                break;
+            }
+            index += step;
+            if (index == empty_count) index = 0;
+            if (index < 0) index = empty_count - 1;
+        }
+        if (point == 0) return PASS_MOVE;
+        float weight = pattern_weights[p.pattern_code(point)];
+        if (p.makes_self_atari(own, point)) {
+            if (p.max_weak_opponent_size(opponent, point) > table.weak_string_limit) continue;
+            weight *= p.max_weak_opponent_size(own, point) != 0
+                          ? self_atari_near_weak_factor * genes[GENE_SELF_ATARI_NEAR_WEAK]
+                          : self_atari_factor * genes[GENE_SELF_ATARI];
+        }
+        total += weight;
+        p.playout_weights.push_back({point, total});
+    }
+    const float with_pass = total + pass_weight * genes[GENE_PASS_WEIGHT];
+    p.playout_weights.push_back({PASS_MOVE, with_pass});
+    return draw_from_weights(p.playout_weights, with_pass * uniform_fraction(rng.next()),
+                             PASS_MOVE);
+}
+
+}  // namespace
+
 int Position::play_playout_move() {
     playout_candidates.clear();
     playout_weights.clear();
     const PlayoutPatternTable& table = *playout_patterns;
     const float* pattern_weights = table.weights[side_to_move].data();
-    const float* genes = table.genes;
     Xoroshiro128Plus& rng = thread_rng();
     const int own = side_to_move;
-    const int opponent = 1 - own;
 
-    auto near_last_move = [&](int point) {
-        for (int offset : ring_offsets) {
-            if (point == last_move + offset) return true;
-        }
-        return false;
-    };
-
-    if (last_move > 0 && last_move < vertex_count && point_color[last_move] == opponent) {
-        // Points whose owner could not save a string last time: capture it.
-        for (int point : urgent_points) {
-            if (point_color[point] != EMPTY) continue;
-            for (int k = 0; k < 4; ++k) {
-                const int n = point + side_offsets[k];
-                if (point_color[n] == opponent && liberties_at(n) <= 1) {
-                    playout_candidates.push_back(point);
-                    break;
-                }
-            }
-        }
-        urgent_points.clear();
-
-        // Own strings the last move put in atari: extend, or capture a
-        // neighbouring string in atari.
-        for (int k = 0; k < 4; ++k) {
-            const int n = last_move + side_offsets[k];
-            if (point_color[n] != own || liberties_at(n) > 1) continue;
-            const std::size_t listed_before = playout_candidates.size();
-            const int liberty = first_liberty(n);
-            if (!makes_self_atari(own, liberty)) playout_candidates.push_back(liberty);
-            constexpr int MAX_CAPTURABLE = 4;
-            int met[MAX_CAPTURABLE];
-            int met_count = 0;
-            int stone = n;
-            do {
-                for (int j = 0; j < 4; ++j) {
-                    const int e = stone + side_offsets[j];
-                    if (point_color[e] != opponent || liberties_at(e) > 1) continue;
-                    const int id = string_id[e];
-                    if (met_count == MAX_CAPTURABLE ||
-                        std::find(met, met + met_count, id) != met + met_count) {
-                        continue;
-                    }
-                    met[met_count++] = id;
-                    playout_candidates.push_back(first_liberty(e));
-                }
-                stone = next_stone[stone];
-            } while (stone != n);
-            if (playout_candidates.size() == listed_before) urgent_points.push_back(liberty);
-        }
-
-        if (last_move_captured ||
-            uniform_fraction(rng.next()) < VITAL_POINT_CHANCE * genes[GENE_VITAL_POINT_CHANCE]) {
-            for (int k = 0; k < 4; ++k) {
-                const int n = last_move + side_offsets[k];
-                if (point_color[n] == EMPTY) vital_point(opponent, n, playout_candidates);
-            }
-        }
-
-        for (int offset : ring_offsets) {
-            const int point = last_move + offset;
-            if (point_color[point] == EMPTY && !makes_self_atari(own, point)) {
-                playout_candidates.push_back(point);
-            }
-        }
-
-        playout_candidates.erase(
-            std::remove(playout_candidates.begin(), playout_candidates.end(), ko_point),
-            playout_candidates.end());
+    if (last_move > 0 && last_move < vertex_count && point_color[last_move] == 1 - own) {
+        collect_local_candidates(*this, rng, table.genes);
     }
-
     int move = PASS_MOVE;
-    bool chosen = false;
-    float total = 0.0f;
-    if (!playout_candidates.empty()) {
-        for (int point : playout_candidates) {
-            float weight = pattern_weights[pattern_code(point)];
-            // Weakest neighbouring string per point code; empty and border
-            // points carry the sentinel's huge count and never lower the 8.
-            int weakest[4] = {8, 8, 8, 8};
-            for (int k = 0; k < 4; ++k) {
-                const int n = point + side_offsets[k];
-                weakest[point_color[n]] = std::min(weakest[point_color[n]], liberties_at(n));
-            }
-            if (weakest[own] == 2) {
-                weight *= own_two_libs_factor * genes[GENE_OWN_TWO_LIBS];
-            } else if (weakest[own] == 1) {
-                weight *= own_atari_factor * genes[GENE_OWN_ATARI];
-            }
-            if (weakest[opponent] == 2) {
-                weight *= opp_two_libs_factor * genes[GENE_OPP_TWO_LIBS];
-            } else if (weakest[opponent] == 1) {
-                weight *= opp_atari_factor * genes[GENE_OPP_ATARI];
-            }
-            if (!near_last_move(point)) {
-                weight *= distant_candidate_factor * genes[GENE_DISTANT_CANDIDATE];
-            }
-            if (weight < min_candidate_weight * genes[GENE_MIN_CANDIDATE_WEIGHT]) continue;
-            total += weight;
-            playout_weights.push_back({point, total});
-        }
-        const float fraction = uniform_fraction(rng.next());
-        if (!playout_weights.empty()) {
-            const float target = total * fraction;
-            move = playout_weights.back().vertex;
-            for (const PlayoutWeight& entry : playout_weights) {
-                if (entry.cumulative_weight >= target) {
-                    move = entry.vertex;
-                    break;
-                }
-            }
-            chosen = true;
-        }
-    }
-
-    if (!chosen) {
-        const int draws = std::max(1, empty_count / table.empty_points_per_draw);
-        bool none_eligible = false;
-        for (int draw = 0; draw < draws && !none_eligible; ++draw) {
-            const std::uint64_t g1 = rng.next();
-            const std::uint64_t g2 = rng.next();
-            const int start = static_cast<int>(
-                (static_cast<std::uint64_t>(empty_count & 0xffff) * (g2 >> 48)) >> 16);
-            const int step = (g1 & 1) ? -1 : 1;
-            int point = 0;
-            int index = start;
-            for (int scanned = 0; scanned < empty_count; ++scanned) {
-                const int candidate = empty_points[index];
-                if (candidate != ko_point && !is_eye_point(own, candidate) &&
-                    !is_hopeless_fill(own, candidate)) {
-                    point = candidate;
-                    break;
-                }
-                index += step;
-                if (index == empty_count) index = 0;
-                if (index < 0) index = empty_count - 1;
-            }
-            if (point == 0) {
-                none_eligible = true;
-                break;
-            }
-            float weight = pattern_weights[pattern_code(point)];
-            if (makes_self_atari(own, point)) {
-                if (max_weak_opponent_size(opponent, point) > table.weak_string_limit) continue;
-                weight *= max_weak_opponent_size(own, point) != 0
-                              ? self_atari_near_weak_factor * genes[GENE_SELF_ATARI_NEAR_WEAK]
-                              : self_atari_factor * genes[GENE_SELF_ATARI];
-            }
-            total += weight;
-            playout_weights.push_back({point, total});
-        }
-        if (!none_eligible) {
-            const float with_pass = total + pass_weight * genes[GENE_PASS_WEIGHT];
-            playout_weights.push_back({PASS_MOVE, with_pass});
-            const float target = with_pass * uniform_fraction(rng.next());
-            for (const PlayoutWeight& entry : playout_weights) {
-                if (entry.cumulative_weight >= target) {
-                    move = entry.vertex;
-                    break;
-                }
-            }
-        }
+    if (playout_candidates.empty() ||
+        !pick_local_candidate(*this, rng, pattern_weights, table.genes, move)) {
+        move = pick_global_move(*this, rng, table, pattern_weights, table.genes);
     }
 
     if (move != PASS_MOVE) {
@@ -383,7 +404,7 @@ int Position::play_playout_move() {
     }
     move_before_last = last_move;
     last_move = move;
-    side_to_move = opponent;
+    side_to_move = 1 - own;
     ++move_number;
     return move;
 }

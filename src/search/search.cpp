@@ -93,42 +93,170 @@ void SearchNode::add_result(int side, const PlayoutResult& result, bool count_va
     }
 }
 
+namespace {
+
+// Selection among the children of a network-expanded node: the mixed
+// winrate with a prior bonus, only among children whose prior lies within a
+// window (widening with the visits) of the first child's.
+SearchNode* select_by_prior(SearchNode& node, int color, int limit, int total) {
+    const float x = static_cast<float>(total);
+    const float ln_x = std::log(x);
+    const float sqrt_term = total == 1 ? 0.0f : std::sqrt(ln_x / x);
+    const double root_x = std::sqrt(static_cast<double>(total));
+    float first_prior = 0.0f;
+    for (SearchNode* c = node.child(); c != nullptr; c = c->sibling()) {
+        if (c->valid.load(std::memory_order_relaxed)) {
+            first_prior = c->prior;
+            break;
+        }
+    }
+    const float window = prior_window_slope * ln_x + prior_window_base;
+    SearchNode* chosen = nullptr;
+    float best = -1000.0f;
+    int seen = 0;
+    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+        if (!c->valid.load(std::memory_order_relaxed)) continue;
+        ++seen;
+        const float p = c->prior;
+        if (p * window < first_prior) break;
+        const int n = c->visits.load(std::memory_order_relaxed);
+        float value;
+        if (n > 0) {
+            const float w = c->mixed_winrate(color);
+            const auto bonus = static_cast<float>(puct_coefficient * p * root_x / (n + 1));
+            value = (w + selection_noise()) - (low_prior_penalty / p) * sqrt_term + bonus;
+        } else {
+            const float noise = selection_noise();
+            const double sum =
+                static_cast<double>(first_play_value + noise) -
+                static_cast<double>(low_prior_penalty / p) * (total > 1 ? sqrt_term : 1.0f) +
+                puct_coefficient * p * root_x;
+            value = static_cast<float>(sum);
+        }
+        if (value > best) {
+            best = value;
+            chosen = c;
+        }
+    }
+    return chosen;
+}
+
+// Selection among the children of a pattern-expanded node: UCT mixed with
+// the all-moves-as-first mean and a prior bias, the mix moving to UCT as the
+// child's visits grow.
+SearchNode* select_by_rave(SearchNode& node, int color, int limit, int total) {
+    const float ln_x = std::log(static_cast<float>(total));
+    SearchNode* chosen = nullptr;
+    float best = -1000.0f;
+    int seen = 0;
+    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+        if (!c->valid.load(std::memory_order_relaxed)) continue;
+        ++seen;
+        const int n = c->visits.load(std::memory_order_relaxed);
+        const float p = c->prior;
+        const float amaf = c->amaf_mean();
+        const auto beta =
+            static_cast<float>(std::max(0.0, 1.0 - std::log(n + 1.0) / rave_equivalence));
+        float u;
+        float bias;
+        if (n > 0) {
+            u = c->mixed_winrate(color) + selection_noise() +
+                uct_coefficient * std::sqrt(ln_x / static_cast<float>(n));
+            bias = std::sqrt(rave_prior_bias * p / static_cast<float>(n));
+        } else {
+            u = rave_first_play_value;
+            bias = std::sqrt(rave_prior_bias * p);
+        }
+        const float value = beta * (amaf + bias) + (1.0f - beta) * u;
+        if (value > best) {
+            best = value;
+            chosen = c;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
+bool Search::evaluate_value_if_due(PlayoutResult& result, const TrackedPosition& position,
+                                   SearchNode& node) {
+    if (!use_nets || node.value_count.load(std::memory_order_relaxed) != 0 ||
+        node.visits.load(std::memory_order_relaxed) <= value_eval_visits) {
+        return false;
+    }
+    bool evaluate = false;
+    {
+        std::lock_guard<Spinlock> guard(node.lock);
+        if (node.value_count.load(std::memory_order_relaxed) == 0 && !node.value_eval_pending) {
+            node.value_eval_pending = true;
+            evaluate = true;
+        }
+    }
+    if (evaluate) {
+        ensure_networks_ready();
+        float v = evaluate_value_net(position, RANDOM_SYMMETRY);
+        if (position.side_to_move == WHITE) v = 1.0f - v;
+        std::lock_guard<Spinlock> guard(node.lock);
+        node.black_value_sum.fetch_add(v, std::memory_order_relaxed);
+        node.value_count.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (node.value_passed_up.load(std::memory_order_relaxed) ||
+        node.value_count.load(std::memory_order_relaxed) == 0) {
+        return false;
+    }
+    std::lock_guard<Spinlock> guard(node.lock);
+    if (node.value_passed_up.load(std::memory_order_relaxed)) return false;
+    result.value = static_cast<float>(node.black_value_sum.load());
+    result.has_value = true;
+    node.value_passed_up.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+SearchNode* Search::select_child(SearchNode& node, int color) {
+    std::lock_guard<Spinlock> guard(node.lock);
+    const int limit = node.net_expanded ? 35
+                      : use_nets        ? pattern_child_limit
+                                 : rave_child_limit(node.visits.load(std::memory_order_relaxed));
+    int total = 1;
+    int seen = 0;
+    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+        if (!c->valid.load(std::memory_order_relaxed)) continue;
+        total += c->visits.load(std::memory_order_relaxed);
+        ++seen;
+    }
+    return node.net_expanded ? select_by_prior(node, color, limit, total)
+                             : select_by_rave(node, color, limit, total);
+}
+
+void Search::descend(PlayoutResult& result, TrackedPosition& position, SearchNode& chosen) {
+    if (chosen.move == PASS_MOVE) {
+        position.pass_and_track();
+    } else {
+        position.play_and_track(position.side_to_move, chosen.move);
+        const auto& history = position.stones_hash_history;
+        const bool repeats = std::find(history.begin(), history.end() - 1, position.stones_hash) !=
+                             history.end() - 1;
+        if (repeats) {
+            {
+                std::lock_guard<Spinlock> guard(chosen.lock);
+                chosen.valid.store(false, std::memory_order_relaxed);
+            }
+            run_playout(result, position, false, true);
+            return;
+        }
+    }
+    PlayoutResult below;
+    simulate(below, position, chosen);
+    result = below;
+}
+
 void Search::simulate(PlayoutResult& result, TrackedPosition& position, SearchNode& node) {
     result.clear();
     const int s = position.side_to_move;
     const std::uint64_t h = position.full_hash;
     TranspositionTable::instance().lookup(h, node);
 
-    bool handed_up_own = false;
-    if (use_nets && node.value_count.load(std::memory_order_relaxed) == 0 &&
-        node.visits.load(std::memory_order_relaxed) > value_eval_visits) {
-        bool evaluate = false;
-        {
-            std::lock_guard<Spinlock> guard(node.lock);
-            if (node.value_count.load(std::memory_order_relaxed) == 0 && !node.value_eval_pending) {
-                node.value_eval_pending = true;
-                evaluate = true;
-            }
-        }
-        if (evaluate) {
-            ensure_networks_ready();
-            float v = evaluate_value_net(position, RANDOM_SYMMETRY);
-            if (s == WHITE) v = 1.0f - v;
-            std::lock_guard<Spinlock> guard(node.lock);
-            node.black_value_sum.fetch_add(v, std::memory_order_relaxed);
-            node.value_count.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (!node.value_passed_up.load(std::memory_order_relaxed) &&
-            node.value_count.load(std::memory_order_relaxed) != 0) {
-            std::lock_guard<Spinlock> guard(node.lock);
-            if (!node.value_passed_up.load(std::memory_order_relaxed)) {
-                result.value = static_cast<float>(node.black_value_sum.load());
-                result.has_value = true;
-                node.value_passed_up.store(true, std::memory_order_relaxed);
-                handed_up_own = true;
-            }
-        }
-    }
+    const bool handed_up_own = evaluate_value_if_due(result, position, node);
 
     if (!node.has_children() &&
         node.visits.load(std::memory_order_relaxed) > node.expand_threshold &&
@@ -142,122 +270,16 @@ void Search::simulate(PlayoutResult& result, TrackedPosition& position, SearchNo
         if (use_nets && node.visits.load(std::memory_order_relaxed) > node.net_threshold) {
             node.request_net_eval(node_count, position, false);
         }
-
-        SearchNode* chosen = nullptr;
-        {
-            std::lock_guard<Spinlock> guard(node.lock);
-            const int limit = node.net_expanded ? 35
-                              : use_nets
-                                  ? pattern_child_limit
-                                  : rave_child_limit(node.visits.load(std::memory_order_relaxed));
-            int total = 1;
-            int seen = 0;
-            for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
-                if (!c->valid.load(std::memory_order_relaxed)) continue;
-                total += c->visits.load(std::memory_order_relaxed);
-                ++seen;
-            }
-            const float x = static_cast<float>(total);
-            const float ln_x = std::log(x);
-            const float sqrt_term = total == 1 ? 0.0f : std::sqrt(ln_x / x);
-            const double root_x = std::sqrt(static_cast<double>(total));
-
-            float best = -1000.0f;
-            if (node.net_expanded) {
-                float first_prior = 0.0f;
-                for (SearchNode* c = node.child(); c != nullptr; c = c->sibling()) {
-                    if (c->valid.load(std::memory_order_relaxed)) {
-                        first_prior = c->prior;
-                        break;
-                    }
-                }
-                const float window = prior_window_slope * ln_x + prior_window_base;
-                seen = 0;
-                for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
-                    if (!c->valid.load(std::memory_order_relaxed)) continue;
-                    ++seen;
-                    const float p = c->prior;
-                    if (p * window < first_prior) break;
-                    const int n = c->visits.load(std::memory_order_relaxed);
-                    float value;
-                    if (n > 0) {
-                        const float w = c->mixed_winrate(s);
-                        const auto bonus =
-                            static_cast<float>(puct_coefficient * p * root_x / (n + 1));
-                        value =
-                            (w + selection_noise()) - (low_prior_penalty / p) * sqrt_term + bonus;
-                    } else {
-                        const float noise = selection_noise();
-                        const double sum = static_cast<double>(first_play_value + noise) -
-                                           static_cast<double>(low_prior_penalty / p) *
-                                               (total > 1 ? sqrt_term : 1.0f) +
-                                           puct_coefficient * p * root_x;
-                        value = static_cast<float>(sum);
-                    }
-                    if (value > best) {
-                        best = value;
-                        chosen = c;
-                    }
-                }
-            } else {
-                seen = 0;
-                for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
-                    if (!c->valid.load(std::memory_order_relaxed)) continue;
-                    ++seen;
-                    const int n = c->visits.load(std::memory_order_relaxed);
-                    const float p = c->prior;
-                    const float amaf = c->amaf_mean();
-                    const auto beta = static_cast<float>(
-                        std::max(0.0, 1.0 - std::log(n + 1.0) / rave_equivalence));
-                    float u;
-                    float bias;
-                    if (n > 0) {
-                        u = c->mixed_winrate(s) + selection_noise() +
-                            uct_coefficient * std::sqrt(ln_x / static_cast<float>(n));
-                        bias = std::sqrt(rave_prior_bias * p / static_cast<float>(n));
-                    } else {
-                        u = rave_first_play_value;
-                        bias = std::sqrt(rave_prior_bias * p);
-                    }
-                    const float value = beta * (amaf + bias) + (1.0f - beta) * u;
-                    if (value > best) {
-                        best = value;
-                        chosen = c;
-                    }
-                }
-            }
-        }
-
+        SearchNode* chosen = select_child(node, s);
         if (chosen == nullptr) {
             run_playout(result, position, false, true);
-        } else if (chosen->move == PASS_MOVE) {
-            position.pass_and_track();
-            PlayoutResult below;
-            simulate(below, position, *chosen);
-            result = below;
         } else {
-            position.play_and_track(s, chosen->move);
-            const auto& history = position.stones_hash_history;
-            const bool repeats = std::find(history.begin(), history.end() - 1,
-                                           position.stones_hash) != history.end() - 1;
-            if (repeats) {
-                {
-                    std::lock_guard<Spinlock> guard(chosen->lock);
-                    chosen->valid.store(false, std::memory_order_relaxed);
-                }
-                run_playout(result, position, false, true);
-            } else {
-                PlayoutResult below;
-                simulate(below, position, *chosen);
-                result = below;
-            }
+            descend(result, position, *chosen);
         }
-
         node.credit_amaf(s, result);
     }
 
     node.add_result(s, result, !handed_up_own);
-
     TranspositionTable::instance().store(h, node);
 }
 

@@ -38,8 +38,19 @@ struct Search {
     // standard input (left unread), then prints the root table.
     void ponder_until_input();
 
-    // One simulation from node, whose position is the caller's private copy.
+    // One simulation from node, whose position is the caller's private copy:
+    // the value evaluation when due, expansion, descent to a child (or a
+    // playout at a leaf) and the backup of the result.
     void simulate(PlayoutResult& result, TrackedPosition& position, SearchNode& node);
+    // The node's first value-network evaluation once it has enough visits,
+    // handed up in result once; true when this simulation handed it up.
+    bool evaluate_value_if_due(PlayoutResult& result, const TrackedPosition& position,
+                               SearchNode& node);
+    // The child of node to descend into for color, or null.
+    SearchNode* select_child(SearchNode& node, int color);
+    // Plays chosen's move on position and simulates below it; a move that
+    // repeats an earlier position invalidates chosen and ends in a playout.
+    void descend(PlayoutResult& result, TrackedPosition& position, SearchNode& chosen);
 
     void print_progress();
     void print_root_stats(const Game& game, SearchNode& node);

@@ -159,16 +159,18 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
 }
 
-void cmd_auto(Game& game, int, const std::string&) {
+void cmd_auto(Game& game, int id, const std::string&) {
     do {
         const int move = search_move(game, game.side_to_move, 0);
         game.make_move(move);
         game.print_diagram();
     } while (game.passes <= 1 && game.last_move != RESIGN_MOVE);
+    reply_tool_end(id);
 }
 
-void cmd_go(Game& game, int, const std::string&) {
+void cmd_go(Game& game, int id, const std::string&) {
     const int move = search_move(game, game.side_to_move, 0);
     game.make_move(move);
     log_printf("%s\n", game.vertex_to_gtp(move).c_str());
+    reply_tool_end(id);
 }

@@ -50,7 +50,7 @@ void write_book_source(std::ostream& out, const std::map<std::uint64_t, int>& ke
     out << "};" << std::endl;
 }
 
-void cmd_bookgen(Game&, int, const std::string& text) {
+void cmd_bookgen(Game&, int id, const std::string& text) {
     std::istringstream args(text);
     std::string command;
     std::string file_name;
@@ -60,7 +60,7 @@ void cmd_bookgen(Game&, int, const std::string& text) {
     try {
         games = split_sgf_games(file_name, std::numeric_limits<std::size_t>::max());
     } catch (const SgfError& error) {
-        log_printf("%s\n", error.what());
+        reply_tool_end(id, error.what());
         return;
     }
     const int game_count = static_cast<int>(games.size());
@@ -87,4 +87,5 @@ void cmd_bookgen(Game&, int, const std::string& text) {
 
     std::ofstream out("BookData.h");
     if (out) write_book_source(out, kept);
+    reply_tool_end(id);
 }

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "= \n\n= \n\n= \n\n= \n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n"},
-        Transcript{"console_search_commands_reply_nothing", "boardsize 5\ngo\n1 name\n",
-                   "= \n\n=1 Vantu\n\n"}));
+        Transcript{"console_search_commands_reply_once_in_gtp_mode", "boardsize 5\ngo\n1 name\n",
+                   "= \n\n= \n\n=1 Vantu\n\n"}));
 
 // The clocks as showboard draws them, one line per player.
 std::vector<std::string> clock_lines(const std::string& err) {

@@ -1,5 +1,4 @@
 #include <exception>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
+#include "util/atomic_file.h"
 #include "util/log.h"
 
 namespace {
@@ -62,12 +62,7 @@ void cmd_printsgf(Game& game, int id, const std::string& text) {
         gtp_reply_ok(id, "%s", record_for_reply(record).c_str());
         return;
     }
-    std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file << record;
-        file.close();
-    }
-    if (!file) {
+    if (!write_file_atomically(file_name, record)) {
         gtp_reply_fail(id, "cannot write file");
         return;
     }

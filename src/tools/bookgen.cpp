@@ -1,12 +1,12 @@
 #include "tools/bookgen.h"
 
 #include <boost/format.hpp>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
+#include "util/atomic_file.h"
 #include "util/log.h"
 
 void count_book_positions(const std::string& game_text, BookCounts& counts) {
@@ -85,7 +85,8 @@ void cmd_bookgen(Game&, int id, const std::string& text) {
     counts.clear();
     log_printf("%d filtered positions\n", static_cast<int>(kept.size()));
 
-    std::ofstream out("BookData.h");
-    if (out) write_book_source(out, kept);
-    reply_tool_end(id);
+    std::ostringstream source;
+    write_book_source(source, kept);
+    const bool written = write_file_atomically(BOOK_SOURCE_FILE, source.str());
+    reply_tool_end(id, written ? nullptr : "cannot write file");
 }

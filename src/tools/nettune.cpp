@@ -35,6 +35,7 @@ void write_records(const std::string& path, const std::vector<NetTrainingRecord>
     RecordWriter out(path, RecordKind::value);
     for (const NetTrainingRecord& record : records)
         out.write_value(record.planes, record.value_target);
+    out.finish();
 }
 
 }  // namespace

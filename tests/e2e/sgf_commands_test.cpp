@@ -15,23 +15,23 @@ namespace {
 
 const std::string FIXTURE = std::string(VANTU_TEST_DATA_DIR) + "/handicap_variations.sgf";
 
-// printsgf lower-cases its file name, so records are written under a path
-// without capitals; removed with its files when the object goes.
-class LowerCaseDir {
+// A fresh directory for the records of one test, removed with its files when
+// the object goes.
+class ScratchDir {
   public:
-    LowerCaseDir() {
+    ScratchDir() {
         for (int n = 0;; ++n) {
             path_ = "/tmp/vantu-sgf-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n);
             if (mkdir(path_.c_str(), 0700) == 0) return;
             if (errno != EEXIST) throw std::runtime_error("mkdir " + path_);
         }
     }
-    ~LowerCaseDir() {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    LowerCaseDir(const LowerCaseDir&) = delete;
-    LowerCaseDir& operator=(const LowerCaseDir&) = delete;
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
 
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
@@ -106,7 +106,7 @@ TEST(SgfCommands, LoadsgfRestoresTheDefaultClock) {
 }
 
 TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
-    LowerCaseDir dir;
+    ScratchDir dir;
     struct Case {
         const char* name;
         std::string text;
@@ -136,7 +136,7 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
 }
 
 TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
-    LowerCaseDir dir;
+    ScratchDir dir;
     const std::string played = dir.file("played.sgf");
     const std::string again = dir.file("again.sgf");
     const std::string loaded = dir.file("loaded.sgf");
@@ -167,15 +167,15 @@ TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
     EXPECT_EQ(without_result(read_file(reloaded)), without_result(read_file(loaded)));
 }
 
-TEST(SgfCommands, FileNamesKeepTheirCaseOnlyForLoadsgf) {
-    LowerCaseDir dir;
+TEST(SgfCommands, FileNamesKeepTheirCase) {
+    ScratchDir dir;
     write_file(dir.file("Mixed.SGF"), read_file(FIXTURE));
     EngineRun run = run_gtp("loadsgf " + dir.file("Mixed.SGF") + " 0\nloadsgf " +
                             dir.file("mixed.sgf") + "\nprintsgf " + dir.file("Out.SGF") +
                             "\nprintsgf /nonexistent-vantu-dir/out.sgf\n");
     EXPECT_EQ(run.out, "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n");
-    EXPECT_EQ(without_result(read_file(dir.file("out.sgf"))), FIXTURE_HEADER + ")\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Out.SGF")));
+    EXPECT_EQ(without_result(read_file(dir.file("Out.SGF"))), FIXTURE_HEADER + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.sgf")));
 }
 
 TEST(SgfCommands, PrintsgfReplyEndsAtItsOnlyEmptyLine) {

@@ -126,6 +126,10 @@ bool Game::undo_last() {
     return true;
 }
 
+void Game::drop_undone_moves() {
+    if (history.size() > move_number + 1) history.resize(move_number + 1);
+}
+
 void Game::rebase_history() {
     move_number = 0;
     restart_history();

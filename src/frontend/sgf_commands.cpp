@@ -57,7 +57,11 @@ void cmd_printsgf(Game& game, int id, const std::string& text) {
     std::string word, file_name;
     args >> word >> file_name;
 
-    const std::string record = game_to_sgf(game);
+    // The record is of the game on the board: moves taken back by undo are
+    // not part of it.
+    Game current = game;
+    current.drop_undone_moves();
+    const std::string record = game_to_sgf(current);
     if (file_name.empty()) {
         gtp_reply_ok(id, "%s", record_for_reply(record).c_str());
         return;

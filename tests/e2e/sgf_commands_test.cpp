@@ -91,8 +91,8 @@ TEST(SgfCommands, UndoStepsBackToTheLoadedRootAndNoFurther) {
     std::string expected = "= \n\n";
     for (int i = 0; i < 12; ++i) expected += "= \n\n";
     expected += "? cannot undo\n\n";
-    // The undone moves stay in the record until a new move is played.
-    expected += "= " + FIXTURE_HEADER + FIXTURE_MAIN_LINE + "\n\n";
+    // The record ends at the position on the board.
+    expected += "= " + FIXTURE_HEADER + ")\n\n";
     EXPECT_EQ(without_result(run_gtp(input).out), expected);
 }
 

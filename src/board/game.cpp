@@ -159,7 +159,7 @@ bool Game::apply_fixed_handicap(int count) {
         if (point_color[point] != EMPTY) return false;
     }
     for (int point : points) make_move_as(BLACK, point);
-    side_to_move = WHITE;
+    set_side_to_move(WHITE);
     // Set before the rebase so that the move-0 snapshot, which an undo
     // returns to, keeps the handicap.
     handicap = count;

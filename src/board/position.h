@@ -40,6 +40,11 @@ struct Position : Board {
     // The stones hash of the current points, from scratch.
     std::uint64_t compute_stones_hash() const;
 
+    // The side to move and the pending passes with their terms of full_hash,
+    // for the few places that set them outside a move.
+    void set_side_to_move(int color);
+    void forget_passes();
+
     // A stone of color on the empty point move, or a pass for PASS_MOVE and
     // RESIGN_MOVE. Legality is the caller's business; a suicide removes the
     // string.

@@ -15,6 +15,12 @@ using CommandHandler = void (*)(Game& game, int id, const std::string& text);
 // the console a failure is a diagnostic line.
 void reply_tool_end(int id, const char* failure = nullptr);
 
+// The transposition table (keyed without komi) and the ownership statistics
+// describe the game they were gathered in; every command that starts a game
+// or changes the komi or the handicap clears them, so that a command sequence
+// searches alike in a fresh process and in a long-lived one.
+void forget_search_state();
+
 // One search for color with the generate_move flags; its tree goes with it.
 int search_move(Game& game, int color, int flags);
 

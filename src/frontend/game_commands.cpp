@@ -3,10 +3,17 @@
 #include <string>
 
 #include "board/game.h"
+#include "board/owner_stats.h"
 #include "frontend/commands.h"
 #include "search/search.h"
+#include "search/transposition_table.h"
 #include "util/log.h"
 #include "util/settings.h"
+
+void forget_search_state() {
+    TranspositionTable::instance().clear();
+    OwnerStats::reset_all();
+}
 
 int search_move(Game& game, int color, int flags) {
     auto search = std::make_unique<Search>(game);
@@ -68,11 +75,13 @@ void cmd_boardsize(Game& game, int id, const std::string& text) {
         return;
     }
     game.new_game(size, game.komi);
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
 void cmd_clear_board(Game& game, int id, const std::string&) {
     game.wipe_board();
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -86,6 +95,7 @@ void cmd_komi(Game& game, int id, const std::string& text) {
         return;
     }
     game.komi = komi;
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -152,7 +162,7 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     adjust_komi_against(game, color);
     // Cleanup is asked for after both sides passed with dead stones left on
     // the board: the search must not see those passes.
-    game.passes = 0;
+    game.forget_passes();
     const int move = search_move(game, color, AVOID_PASS);
     game.make_move_as(color, move);
     game.komi = saved_komi;

@@ -49,6 +49,7 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
         return;
     }
     game = std::move(loaded);
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 

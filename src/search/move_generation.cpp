@@ -154,7 +154,7 @@ int Search::generate_move(int color, int flags) {
     GameClock& clock = game->clock;
     clock.turn_start[color] = now();
     backend_prepare_thread();
-    game->side_to_move = color;
+    game->set_side_to_move(color);
     const Timestamp t0 = now();
 
     clock.expected_moves = expected_moves_for(game->size);

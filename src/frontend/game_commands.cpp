@@ -94,7 +94,7 @@ void cmd_komi(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    game.komi = komi;
+    game.komi = clamp_komi(komi);
     forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }

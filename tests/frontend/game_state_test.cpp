@@ -1,7 +1,7 @@
 // What the commands leave for the next search: the transposition table and
 // the ownership statistics start afresh with every new game, komi or
-// handicap, and the game's hashes agree with a from-scratch count whichever
-// colour genmove is asked for.
+// handicap, the game's hashes agree with a from-scratch count whichever
+// colour genmove is asked for, and clock and komi values stay within bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +85,25 @@ TEST_F(GameState, GenmoveForEitherColourKeepsBothHashesRight) {
         EXPECT_EQ(game.stones_hash, scratch.compute_stones_hash()) << last;
         EXPECT_EQ(game.full_hash_history.back(), game.full_hash) << last;
     }
+}
+
+TEST_F(GameState, ClockAndKomiValuesStayWithinBounds) {
+    Game game;
+    EXPECT_EQ(run(game, {"time_settings 30000000 -30000000 2000000000",
+                         "time_left white 2000000000 -2000000000", "komi 1e38"}),
+              "= \n\n= \n\n= \n\n");
+    const GameClock& clock = game.clock;
+    EXPECT_EQ(clock.main_time, MAX_CLOCK_CENTISECONDS);
+    EXPECT_EQ(clock.byo_yomi_time, -MAX_CLOCK_CENTISECONDS);
+    EXPECT_EQ(clock.byo_yomi_stones, MAX_CLOCK_COUNT);
+    EXPECT_EQ(clock.time_left[WHITE], MAX_CLOCK_CENTISECONDS);
+    EXPECT_EQ(clock.period_stones_left[WHITE], -MAX_CLOCK_COUNT);
+    EXPECT_EQ(game.komi, 1000.0f);
+
+    run(game, {"kgs-time_settings byoyomi 1 2000000000 2000000000"});
+    EXPECT_EQ(clock.main_time, 100);
+    EXPECT_EQ(clock.byo_yomi_time, MAX_CLOCK_CENTISECONDS);
+    EXPECT_EQ(clock.byo_yomi_periods, MAX_CLOCK_COUNT);
 }
 
 }  // namespace

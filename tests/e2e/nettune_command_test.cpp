@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "e2e/engine_process.h"
@@ -11,9 +10,9 @@
 namespace {
 
 TEST(NetTuneCommand, GathersWritesAndReportsTheTwoSets) {
-    // mkdtemp's name holds capitals, and so does the output's: file names
-    // keep their case.
-    const std::string dir = make_temp_dir();
+    // File names keep their case: the output's has capitals.
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path();
     const std::string collection = std::string(VANTU_TEST_DATA_DIR) + "/tom9d-2004-excerpt.sgf";
     EngineRun run =
         run_gtp("nettune " + collection + " " + dir + "/Records\n2 nettune /no/such.sgf\n");
@@ -30,7 +29,6 @@ TEST(NetTuneCommand, GathersWritesAndReportsTheTwoSets) {
     EXPECT_EQ((file.st_size - 16) % 1448, 0);
     EXPECT_GT(file.st_size, 16);
     EXPECT_EQ(stat((dir + "/Records.test").c_str(), &file), 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

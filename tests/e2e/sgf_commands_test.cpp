@@ -1,8 +1,6 @@
 // loadsgf and printsgf over GTP: what a load replays, that a failed load
 // changes nothing, and that a written record loads back to the same game.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,30 +12,6 @@
 namespace {
 
 const std::string FIXTURE = std::string(VANTU_TEST_DATA_DIR) + "/handicap_variations.sgf";
-
-// A fresh directory for the records of one test, removed with its files when
-// the object goes.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        for (int n = 0;; ++n) {
-            path_ = "/tmp/vantu-sgf-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n);
-            if (mkdir(path_.c_str(), 0700) == 0) return;
-            if (errno != EEXIST) throw std::runtime_error("mkdir " + path_);
-        }
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

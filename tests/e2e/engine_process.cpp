@@ -25,6 +25,16 @@ void drain(int fd, std::string& into, bool& open) {
     }
 }
 
+// In the forked child: the binary in place of the child, or exit status 127.
+[[noreturn]] void exec_engine(const std::string& binary, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
 }  // namespace
 
 EngineRun run_engine(const std::string& binary, const std::vector<std::string>& args,
@@ -39,12 +49,7 @@ EngineRun run_engine(const std::string& binary, const std::vector<std::string>& 
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_engine(binary, args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -105,13 +110,7 @@ LiveEngine::LiveEngine(const std::vector<std::string>& args, const std::string& 
         dup2(null_fd, 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_fd}) close(fd);
         if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        const std::string binary = VANTU_CPU_BINARY;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_engine(VANTU_CPU_BINARY, args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

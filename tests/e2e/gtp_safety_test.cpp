@@ -20,9 +20,9 @@ constexpr int LINE_TIME_LIMIT_MS = 30000;
 // The reply to genmove: a vertex or a pass, whichever the search chose.
 const std::string A_MOVE = "<a move>";
 
-// "{dir}" in a line or a reply stands for the case's scratch directory,
-// which is also the engine's working directory and holds Games.SGF, a small
-// collection of 19x19 games.
+// The engine runs in a scratch directory of the case's own that holds
+// Games.SGF, a small collection of 19x19 games; file names are relative to
+// it.
 struct Exchange {
     std::string line;
     std::string reply;
@@ -38,13 +38,6 @@ void PrintTo(const SafetyCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string in_dir(std::string text, const std::string& dir) {
-    for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at)) {
-        text.replace(at, 5, dir);
-    }
-    return text;
-}
-
 class SafetyTranscript : public testing::TestWithParam<SafetyCase> {};
 
 TEST_P(SafetyTranscript, EveryLineGetsOneReplyInTime) {
@@ -56,14 +49,14 @@ TEST_P(SafetyTranscript, EveryLineGetsOneReplyInTime) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     LiveEngine engine(args, dir.path());
     for (const Exchange& exchange : c.exchanges) {
-        const std::string line = in_dir(exchange.line, dir.path());
+        const std::string& line = exchange.line;
         engine.send(line);
         const std::string reply = engine.reply(LINE_TIME_LIMIT_MS);
         if (exchange.reply == A_MOVE) {
             ASSERT_TRUE(std::regex_match(reply, std::regex("= ([A-HJ-T][0-9]+|pass)\n\n")))
                 << line << " got " << reply;
         } else {
-            ASSERT_EQ(reply, in_dir(exchange.reply, dir.path())) << line;
+            ASSERT_EQ(reply, exchange.reply) << line;
         }
     }
     // A second reply to any line would stand in quit's place.
@@ -102,31 +95,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"go", OK},
                     {"auto", OK},
                     {"kgs-chat hi", "? I'm a go bot, not a chat bot.\n\n"},
-                    {"bookgen {dir}/missing.sgf", "? Error opening file\n\n"},
-                    {"4 tune {dir}/missing.sgf", "?4 Error opening file\n\n"},
-                    {"nettune {dir}/missing.sgf", "? Error opening file\n\n"},
+                    {"bookgen missing.sgf", "? Error opening file\n\n"},
+                    {"4 tune missing.sgf", "?4 Error opening file\n\n"},
+                    {"nettune missing.sgf", "? Error opening file\n\n"},
                     // Their summaries go to the diagnostic output.
-                    {"bookgen {dir}/Games.SGF", OK},
-                    {"nettune {dir}/Games.SGF {dir}/Records", OK}}},
+                    {"bookgen Games.SGF", OK},
+                    {"nettune Games.SGF Records", OK}}},
         SafetyCase{"file_names_keep_their_case",
                    {},
                    {{"boardsize 9", OK},
                     {"play b e5", OK},
-                    {"printsgf {dir}/Final.SGF", OK},
-                    {"loadsgf {dir}/Final.SGF", OK},
+                    {"printsgf Final.SGF", OK},
+                    {"loadsgf Final.SGF", OK},
                     {"undo", OK},
                     {"undo", "? cannot undo\n\n"},
                     // A loadsgf word in capitals still lower-cases the line.
-                    {"LOADSGF {dir}/Final.SGF", "? Error opening file\n\n"},
-                    {"printsgf {dir}/Missing/Final.SGF", "? cannot write file\n\n"}}},
+                    {"LOADSGF Final.SGF", "? Error opening file\n\n"},
+                    {"printsgf Missing/Final.SGF", "? cannot write file\n\n"}}},
         SafetyCase{"printsgf_writes_the_game_on_the_board",
                    {},
                    {{"boardsize 9", OK},
                     {"play b e5", OK},
                     {"play w c3", OK},
                     {"undo", OK},
-                    {"printsgf {dir}/Undone.sgf", OK},
-                    {"loadsgf {dir}/Undone.sgf", OK},
+                    {"printsgf undone.sgf", OK},
+                    {"loadsgf undone.sgf", OK},
                     // C3 is empty and E5 is the only move of the record.
                     {"play b c3", OK},
                     {"undo", OK},

@@ -73,7 +73,8 @@ void cmd_printsgf(Game& game, int id, const std::string& text);
 // Opening-book generator (a tool).
 void cmd_bookgen(Game& game, int id, const std::string& text);
 
-// Move-predictor fitting (a tool: runs without end, no reply).
+// Move-predictor fitting (a tool: runs without end; only a file it cannot read
+// or a weight file it cannot write ends it, with the failure reply).
 void cmd_tune(Game& game, int id, const std::string& text);
 
 // Value-network training positions from an SGF collection (a tool: progress

@@ -68,10 +68,10 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    // A negative count places nothing, like 0, rather than storing a
-    // negative handicap that would count against black in the score.
     // The searches below play in a new game, not in the last one.
     forget_search_state();
+    // A negative count places nothing, like 0, rather than storing a
+    // negative handicap that would count against black in the score.
     const int stones = std::clamp(count, 0, game.size * game.size / 2);
     const int fixed = std::min(stones, 9);
     int remaining = stones;

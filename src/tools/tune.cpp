@@ -333,10 +333,10 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
         log_printf("Pass %d done\n", pass);
         std::ostringstream weights;
         tuning.write(weights);
-        const std::string file_name = "r_fparam" + std::to_string(pass) + ".txt";
+        const std::string weights_file = "r_fparam" + std::to_string(pass) + ".txt";
         // Passes whose weights cannot be kept are wasted: the tool stops.
-        if (!write_file_atomically(file_name, weights.str())) {
-            log_printf("cannot write %s\n", file_name.c_str());
+        if (!write_file_atomically(weights_file, weights.str())) {
+            log_printf("cannot write %s\n", weights_file.c_str());
             gtp_reply_fail(id, "cannot write file");
             return;
         }

@@ -126,6 +126,10 @@ bool Game::undo_last() {
     return true;
 }
 
+void Game::drop_undone_moves() {
+    if (history.size() > move_number + 1) history.resize(move_number + 1);
+}
+
 void Game::rebase_history() {
     move_number = 0;
     restart_history();
@@ -155,7 +159,7 @@ bool Game::apply_fixed_handicap(int count) {
         if (point_color[point] != EMPTY) return false;
     }
     for (int point : points) make_move_as(BLACK, point);
-    side_to_move = WHITE;
+    set_side_to_move(WHITE);
     // Set before the rebase so that the move-0 snapshot, which an undo
     // returns to, keeps the handicap.
     handicap = count;

@@ -52,6 +52,9 @@ struct Game : TrackedPosition {
     bool make_text_move(const std::string& color_text, const std::string& vertex_text);
     // False at move 0.
     bool undo_last();
+    // Drops the snapshots an undo left behind, so that the history ends at
+    // the position on the board.
+    void drop_undone_moves();
     // The current position becomes move 0 of the game.
     void rebase_history();
     // Black stones on the fixed handicap points, white to move. False, with

@@ -1,5 +1,7 @@
 #include "board/game_clock.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 Timestamp now() {
@@ -11,7 +13,22 @@ Timestamp now() {
 int elapsed_centiseconds(const Timestamp& from, const Timestamp& to) {
     const long seconds = static_cast<long>(to.tv_sec - from.tv_sec);
     const long microseconds = static_cast<long>(to.tv_usec - from.tv_usec);
-    return static_cast<int>(std::labs(seconds * 100 + microseconds / 10000));
+    // A wall clock set years back or forth must not wrap around.
+    return static_cast<int>(
+        std::min(std::labs(seconds * 100 + microseconds / 10000), static_cast<long>(INT_MAX)));
+}
+
+int clock_centiseconds(int seconds) {
+    return std::clamp(seconds, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS) * 100;
+}
+
+int clock_count(int count) {
+    return std::clamp(count, -MAX_CLOCK_COUNT, MAX_CLOCK_COUNT);
+}
+
+int bounded_centiseconds(long long centiseconds) {
+    return static_cast<int>(
+        std::clamp<long long>(centiseconds, -MAX_CLOCK_CENTISECONDS, MAX_CLOCK_CENTISECONDS));
 }
 
 GameClock::GameClock() {

@@ -10,6 +10,22 @@ Timestamp now();
 // difference / 10000, truncating.
 int elapsed_centiseconds(const Timestamp& from, const Timestamp& to);
 
+// Clock commands take seconds and counts from the controller. Beyond these
+// bounds (about 116 days, ten thousand stones or periods) no game is played;
+// held within them, times fit an int in centiseconds and no clock sum
+// overflows.
+constexpr int MAX_CLOCK_SECONDS = 10000000;
+constexpr int MAX_CLOCK_CENTISECONDS = MAX_CLOCK_SECONDS * 100;
+constexpr int MAX_CLOCK_COUNT = 10000;
+
+// Seconds of a clock command as centiseconds, held within the bounds; the
+// sign is kept (a negative main time means overtime from the start).
+int clock_centiseconds(int seconds);
+// A stone or period count of a clock command, held within the bounds.
+int clock_count(int count);
+// A time in centiseconds held within the bounds.
+int bounded_centiseconds(long long centiseconds);
+
 // The time settings of a clock; times in centiseconds.
 struct ClockSettings {
     int main_time;

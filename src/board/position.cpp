@@ -27,6 +27,16 @@ std::uint64_t Position::compute_full_hash() {
     return hash;
 }
 
+void Position::set_side_to_move(int color) {
+    if (color != side_to_move) full_hash ^= BLACK_TO_MOVE_HASH;
+    side_to_move = color;
+}
+
+void Position::forget_passes() {
+    full_hash ^= pass_keys[passes] ^ pass_keys[0];
+    passes = 0;
+}
+
 void Position::play(int color, int move) {
     if (move == PASS_MOVE || move == RESIGN_MOVE) {
         ++move_number;

@@ -1,9 +1,24 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "board/board.h"
+
+// Komi and handicap counts beyond these mean nothing on any board (625
+// points at most). Values are held within them where they come in, so that
+// the scores formed from them convert to int without overflow.
+constexpr double KOMI_LIMIT = 1000.0;
+constexpr double HANDICAP_LIMIT = 1000.0;
+
+inline float clamp_komi(double komi) {
+    return static_cast<float>(std::clamp(komi, -KOMI_LIMIT, KOMI_LIMIT));
+}
+
+inline int clamp_handicap(double count) {
+    return static_cast<int>(std::clamp(count, -HANDICAP_LIMIT, HANDICAP_LIMIT));
+}
 
 // One entry of the playout policy's weighted candidate list.
 struct PlayoutWeight {
@@ -39,6 +54,11 @@ struct Position : Board {
     std::uint64_t compute_full_hash();
     // The stones hash of the current points, from scratch.
     std::uint64_t compute_stones_hash() const;
+
+    // The side to move and the pending passes with their terms of full_hash,
+    // for the few places that set them outside a move.
+    void set_side_to_move(int color);
+    void forget_passes();
 
     // A stone of color on the empty point move, or a pass for PASS_MOVE and
     // RESIGN_MOVE. Legality is the caller's business; a suicide removes the

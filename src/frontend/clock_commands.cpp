@@ -41,7 +41,8 @@ void cmd_time_settings(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    restart_clock(game, main_time * 100, byo_yomi_time * 100, stones, 0);
+    restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time),
+                  clock_count(stones), 0);
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -65,7 +66,8 @@ void cmd_time_left(Game& game, int id, const std::string& text) {
     }
 
     GameClock& clock = game.clock;
-    const int centiseconds = seconds * 100;
+    const int centiseconds = clock_centiseconds(seconds);
+    stones = clock_count(stones);
     clock.time_left[color] = centiseconds;
     if (centiseconds == 0 && stones == 0) {
         // Main time has just run out: a fresh overtime period starts.
@@ -105,21 +107,23 @@ void cmd_kgs_time_settings(Game& game, int id, const std::string& text) {
             gtp_reply_fail(id, "syntax not understood");
             return;
         }
-        restart_clock(game, main_time * 100, 0, 0, 0);
+        restart_clock(game, clock_centiseconds(main_time), 0, 0, 0);
     } else if (mode.find("canadian") != std::string::npos) {
         args >> main_time >> byo_yomi_time >> count;
         if (args.fail()) {
             gtp_reply_fail(id, "syntax not understood");
             return;
         }
-        restart_clock(game, main_time * 100, byo_yomi_time * 100, count, 0);
+        restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time),
+                      clock_count(count), 0);
     } else if (mode.find("byoyomi") != std::string::npos) {
         args >> main_time >> byo_yomi_time >> count;
         if (args.fail()) {
             gtp_reply_fail(id, "syntax not understood");
             return;
         }
-        restart_clock(game, main_time * 100, byo_yomi_time * 100, 0, count);
+        restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time), 0,
+                      clock_count(count));
     } else {
         gtp_reply_fail(id, "syntax not understood");
         return;

@@ -22,7 +22,7 @@ void reopen_log_file() {
 
 }  // namespace
 
-void run_command_loop(Game& game, bool gtp_mode) {
+void run_command_loop(Game& game) {
     std::string line;
     for (;;) {
         if (!gtp_mode) {

@@ -9,6 +9,18 @@ struct Game;
 // stream over the text and answer through the GTP reply printers.
 using CommandHandler = void (*)(Game& game, int id, const std::string& text);
 
+// The end of a command that tells the console through diagnostics alone (a
+// tool, auto, go). A GTP controller waits for one reply to every line, so in
+// GTP mode it gets the empty success, or the failure when one is given; at
+// the console a failure is a diagnostic line.
+void reply_tool_end(int id, const char* failure = nullptr);
+
+// The transposition table (keyed without komi) and the ownership statistics
+// describe the game they were gathered in; every command that starts a game
+// or changes the komi or the handicap clears them, so that a command sequence
+// searches alike in a fresh process and in a long-lived one.
+void forget_search_state();
+
 // One search for color with the generate_move flags; its tree goes with it.
 int search_move(Game& game, int color, int flags);
 
@@ -51,17 +63,18 @@ void cmd_heatmap(Game& game, int id, const std::string& text);
 // Network benchmark (a tool: diagnostics, then an empty success).
 void cmd_netbench(Game& game, int id, const std::string& text);
 
-// Playout benchmark (a tool: no reply).
+// Playout benchmark (a tool).
 void cmd_bench(Game& game, int id, const std::string& text);
 
 // SGF commands.
 void cmd_loadsgf(Game& game, int id, const std::string& text);
 void cmd_printsgf(Game& game, int id, const std::string& text);
 
-// Opening-book generator (a tool: no reply).
+// Opening-book generator (a tool).
 void cmd_bookgen(Game& game, int id, const std::string& text);
 
-// Move-predictor fitting (a tool: runs without end, no reply).
+// Move-predictor fitting (a tool: runs without end; only a file it cannot read
+// or a weight file it cannot write ends it, with the failure reply).
 void cmd_tune(Game& game, int id, const std::string& text);
 
 // Proof-number life-and-death search of every group of the position (a
@@ -69,7 +82,7 @@ void cmd_tune(Game& game, int id, const std::string& text);
 void cmd_pn(Game& game, int id, const std::string& text);
 
 // Value-network training positions from an SGF collection (a tool: progress
-// on standard error, two summary lines, then an empty success).
+// and two summary lines on standard error, then an empty success).
 void cmd_nettune(Game& game, int id, const std::string& text);
 
 // Decided-position harvesting from an SGF collection (a tool: progress on

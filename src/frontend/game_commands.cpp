@@ -3,10 +3,17 @@
 #include <string>
 
 #include "board/game.h"
+#include "board/owner_stats.h"
 #include "frontend/commands.h"
 #include "search/search.h"
+#include "search/transposition_table.h"
 #include "util/log.h"
 #include "util/settings.h"
+
+void forget_search_state() {
+    TranspositionTable::instance().clear();
+    OwnerStats::reset_all();
+}
 
 int search_move(Game& game, int color, int flags) {
     auto search = std::make_unique<Search>(game);
@@ -68,11 +75,13 @@ void cmd_boardsize(Game& game, int id, const std::string& text) {
         return;
     }
     game.new_game(size, game.komi);
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
 void cmd_clear_board(Game& game, int id, const std::string&) {
     game.wipe_board();
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -85,7 +94,8 @@ void cmd_komi(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    game.komi = komi;
+    game.komi = clamp_komi(komi);
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -152,23 +162,25 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     adjust_komi_against(game, color);
     // Cleanup is asked for after both sides passed with dead stones left on
     // the board: the search must not see those passes.
-    game.passes = 0;
+    game.forget_passes();
     const int move = search_move(game, color, AVOID_PASS);
     game.make_move_as(color, move);
     game.komi = saved_komi;
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
 }
 
-void cmd_auto(Game& game, int, const std::string&) {
+void cmd_auto(Game& game, int id, const std::string&) {
     do {
         const int move = search_move(game, game.side_to_move, 0);
         game.make_move(move);
         game.print_diagram();
     } while (game.passes <= 1 && game.last_move != RESIGN_MOVE);
+    reply_tool_end(id);
 }
 
-void cmd_go(Game& game, int, const std::string&) {
+void cmd_go(Game& game, int id, const std::string&) {
     const int move = search_move(game, game.side_to_move, 0);
     game.make_move(move);
     log_printf("%s\n", game.vertex_to_gtp(move).c_str());
+    reply_tool_end(id);
 }

@@ -1,10 +1,13 @@
 #include "frontend/gtp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "frontend/commands.h"
 #include "util/log.h"
+#include "util/settings.h"
 #include "util/version.h"
 
 const std::vector<std::string> gtp_commands = {
@@ -66,6 +69,9 @@ struct CommandEntry {
     const char* word;
     bool exact;
     CommandHandler handler;
+    // The arguments are file names, read as typed: a file system tells
+    // capitals from small letters.
+    bool keeps_file_case = false;
 };
 
 // No command word begins with another, so the order here does not matter.
@@ -104,20 +110,32 @@ const CommandEntry command_table[] = {
     {"winrate", false, cmd_winrate},
     {"heatmap", false, cmd_heatmap},
     {"netbench", false, cmd_netbench},
-    {"nettune", false, cmd_nettune},
+    {"nettune", false, cmd_nettune, true},
     {"loadsgf", false, cmd_loadsgf},
-    {"printsgf", false, cmd_printsgf},
-    {"bookgen", false, cmd_bookgen},
-    {"tune", false, cmd_tune},
-    {"genesplit", false, cmd_genesplit},
+    {"printsgf", false, cmd_printsgf, true},
+    {"bookgen", false, cmd_bookgen, true},
+    {"tune", false, cmd_tune, true},
+    {"genesplit", false, cmd_genesplit, true},
     {"genetune", false, cmd_genetune},
     {"pn", false, cmd_pn},
 };
 
-}  // namespace
+bool is_listed(const char* word) {
+    return std::find(gtp_commands.begin(), gtp_commands.end(), word) != gtp_commands.end();
+}
 
-std::string clean_line(const std::string& raw) {
-    bool keep_case = raw.find("loadsgf") != std::string::npos;
+// A listed word matches when the text begins with it. The unlisted commands
+// (console commands and tools) change the game or run for long without a
+// word of reply, so an unknown word must not run one: they match only as a
+// whole word, ended by the end of the text or a blank.
+bool matches(const CommandEntry& entry, const std::string& text) {
+    if (entry.exact) return text == entry.word;
+    if (!text.starts_with(entry.word)) return false;
+    const std::size_t length = std::strlen(entry.word);
+    return is_listed(entry.word) || text.size() == length || text[length] == ' ';
+}
+
+std::string clean(const std::string& raw, bool lower_case) {
     std::string cleaned;
     cleaned.reserve(raw.size());
     for (char c : raw) {
@@ -126,7 +144,7 @@ std::string clean_line(const std::string& raw) {
             c = ' ';
         } else if ((byte >= 1 && byte <= 8) || (byte >= 11 && byte <= 31) || byte == 127) {
             continue;
-        } else if (!keep_case && byte >= 'A' && byte <= 'Z') {
+        } else if (lower_case && byte >= 'A' && byte <= 'Z') {
             c = static_cast<char>(byte - 'A' + 'a');
         }
         cleaned += c;
@@ -138,6 +156,24 @@ std::string clean_line(const std::string& raw) {
     return cleaned;
 }
 
+}  // namespace
+
+std::string clean_line(const std::string& raw) {
+    return clean(raw, raw.find("loadsgf") == std::string::npos);
+}
+
+void reply_tool_end(int id, const char* failure) {
+    if (gtp_mode) {
+        if (failure == nullptr) {
+            gtp_reply_ok(id, "%s", "");
+        } else {
+            gtp_reply_fail(id, "%s", failure);
+        }
+    } else if (failure != nullptr) {
+        log_printf("%s\n", failure);
+    }
+}
+
 void execute_command(Game& game, std::string line) {
     std::string cleaned = clean_line(line);
     if (cleaned.empty() || cleaned == "#") return;
@@ -145,11 +181,13 @@ void execute_command(Game& game, std::string line) {
 
     int id = -1;
     std::string text;
+    std::size_t text_start = 0;
     if (cleaned[0] >= '0' && cleaned[0] <= '9') {
         std::istringstream stream(cleaned);
         stream >> id;
         char separator;
         if (stream.get(separator)) {
+            text_start = static_cast<std::size_t>(stream.tellg());
             std::getline(stream, text);
         }
     } else {
@@ -157,11 +195,14 @@ void execute_command(Game& game, std::string line) {
     }
 
     for (const CommandEntry& entry : command_table) {
-        bool matches = entry.exact ? text == entry.word : text.starts_with(entry.word);
-        if (matches) {
-            entry.handler(game, id, text);
-            return;
+        if (!matches(entry, text)) continue;
+        if (entry.keeps_file_case) {
+            // Lower-casing changes no length, so the command text stands at
+            // the same place in the line cleaned without it.
+            text = clean(line, false).substr(text_start, text.size());
         }
+        entry.handler(game, id, text);
+        return;
     }
     gtp_reply_fail(id, "unknown command");
 }

@@ -55,6 +55,7 @@ void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "Not a valid number of handicap stones");
         return;
     }
+    forget_search_state();
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 
@@ -67,6 +68,8 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
+    // The searches below play in a new game, not in the last one.
+    forget_search_state();
     // A negative count places nothing, like 0, rather than storing a
     // negative handicap that would count against black in the score.
     const int stones = std::clamp(count, 0, game.size * game.size / 2);
@@ -77,10 +80,12 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
     for (; remaining > 0; --remaining) {
         game.make_move_as(BLACK, search_move(game, BLACK, AVOID_PASS));
     }
-    game.side_to_move = stones != 0 ? WHITE : BLACK;
+    game.set_side_to_move(stones != 0 ? WHITE : BLACK);
     // Set before the rebase so that the move-0 snapshot keeps the handicap.
     game.handicap = stones;
     game.rebase_history();
+    // The handicap counts into the score the searches above were judged by.
+    forget_search_state();
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 
@@ -102,5 +107,6 @@ void cmd_set_free_handicap(Game& game, int id, const std::string& text) {
             return;
         }
     }
+    forget_search_state();
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }

@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     set_default_settings();
-    bool gtp_mode = apply_command_line(argc, argv);
+    apply_command_line(argc, argv);
     make_streams_unbuffered();
     init_zobrist_keys();
     PriorWeights::instance();
@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
         log_printf("passed.\n");
     }
 
-    run_command_loop(*game, gtp_mode);
+    run_command_loop(*game);
     return 0;
 }

@@ -1,5 +1,4 @@
 #include <exception>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -7,6 +6,7 @@
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
+#include "util/atomic_file.h"
 #include "util/log.h"
 
 namespace {
@@ -49,6 +49,7 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
         return;
     }
     game = std::move(loaded);
+    forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
@@ -57,17 +58,16 @@ void cmd_printsgf(Game& game, int id, const std::string& text) {
     std::string word, file_name;
     args >> word >> file_name;
 
-    const std::string record = game_to_sgf(game);
+    // The record is of the game on the board: moves taken back by undo are
+    // not part of it.
+    Game current = game;
+    current.drop_undone_moves();
+    const std::string record = game_to_sgf(current);
     if (file_name.empty()) {
         gtp_reply_ok(id, "%s", record_for_reply(record).c_str());
         return;
     }
-    std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file << record;
-        file.close();
-    }
-    if (!file) {
+    if (!write_file_atomically(file_name, record)) {
         gtp_reply_fail(id, "cannot write file");
         return;
     }

@@ -25,6 +25,7 @@ void set_default_settings() {
     row_tile_count = 5;
     log_file_name.clear();
     quiet_mode = false;
+    gtp_mode = false;
 
     own_atari_factor = 4.16f;
     own_two_libs_factor = 1.81f;
@@ -96,7 +97,7 @@ void apply_thread_option(int requested) {
 
 }  // namespace
 
-bool apply_command_line(int argc, char** argv) {
+void apply_command_line(int argc, char** argv) {
     po::options_description description = option_description();
     po::variables_map vm;
     try {
@@ -125,7 +126,7 @@ bool apply_command_line(int argc, char** argv) {
         log_printf("Logging to %s.\n", log_file_name.c_str());
         log_file = std::fopen(log_file_name.c_str(), "a");
     }
-    bool gtp_mode = vm.count("gtp") > 0;
+    gtp_mode = vm.count("gtp") > 0;
     apply_thread_option(vm["threads"].as<int>());
     if (vm.count("noponder")) {
         ponder_enabled = false;
@@ -156,7 +157,6 @@ bool apply_command_line(int argc, char** argv) {
             row_tile_count = tiles;
         }
     }
-    return gtp_mode;
 }
 
 void make_streams_unbuffered() {

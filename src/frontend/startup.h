@@ -6,8 +6,8 @@ void set_default_settings();
 
 // Parses the command line and applies the options in their fixed order, with
 // a message for each change. Ends the process with status 0 after help and
-// with status 1 after an option error. Returns whether GTP mode was asked for.
-bool apply_command_line(int argc, char** argv);
+// with status 1 after an option error. Sets gtp_mode when GTP was asked for.
+void apply_command_line(int argc, char** argv);
 
 // Standard input, output and error without any buffering, so replies reach
 // the controller at once and no input is read ahead of the command loop.

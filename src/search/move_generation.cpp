@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -11,8 +12,8 @@
 #include "board/random.h"
 #include "board/scoring.h"
 #include "book/book_data.h"
-#include "network/input_planes.h"
 #include "network/backend.h"
+#include "network/input_planes.h"
 #include "network/network.h"
 #include "search/search.h"
 #include "util/log.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// Overtime without stones or periods leaves the move unlimited: 31 days.
-constexpr int UNLIMITED_BUDGET = 267840000;
 constexpr std::uint64_t LAST_BOOK_MOVE_NUMBER = 29;
 constexpr int ESTIMATE_PLAYOUTS = 64;
 constexpr int PROGRESS_INTERVAL = 250;
@@ -99,37 +98,42 @@ int expected_moves_for(int size) {
 }
 
 int move_time_budget(const GameClock& clock, int color, int lag) {
-    const int byo = clock.byo_yomi_time;
-    const int stones = clock.byo_yomi_stones;
-    const int periods = clock.byo_yomi_periods;
-    const int left = clock.time_left[color];
-    const int moves = clock.expected_moves;
-    int budget;
+    // Wide enough for every sum of clock values and the margin.
+    const long long byo = clock.byo_yomi_time;
+    const long long stones = clock.byo_yomi_stones;
+    const long long periods = clock.byo_yomi_periods;
+    const long long left = clock.time_left[color];
+    const long long moves = clock.expected_moves;
+    long long budget;
     if (byo == 0) {
         budget = (left - lag) / moves;
     } else if (stones == 0 && periods == 0) {
-        budget = UNLIMITED_BUDGET;
+        // GTP's "no time limit": the engine thinks as it would on a fresh
+        // default clock, instead of for weeks.
+        budget = (DEFAULT_CLOCK.main_time - lag) / moves;
     } else if (stones > 0) {
         if (!clock.in_byo_yomi[color]) {
-            const int per_stone = byo / stones - lag;
-            budget = std::max(0, per_stone) + (left + per_stone) / moves;
+            const long long per_stone = byo / stones - lag;
+            budget = std::max(0LL, per_stone) + (left + per_stone) / moves;
         } else {
             budget = (left - lag) / std::max(1, clock.period_stones_left[color]);
         }
     } else if (!clock.in_byo_yomi[color]) {
         budget = (left + byo * (clock.periods_remaining[color] - 1) - lag) / moves +
-                 std::max(0, byo - lag);
+                 std::max(0LL, byo - lag);
     } else {
         budget = byo - lag;
     }
-    return std::max(0, budget);
+    return static_cast<int>(std::clamp<long long>(budget, 0, INT_MAX));
 }
 
 void charge_clock(GameClock& clock, int color, int used) {
     const int byo = clock.byo_yomi_time;
     const int stones = clock.byo_yomi_stones;
     const int periods = clock.byo_yomi_periods;
-    clock.time_left[color] -= used;
+    // Without a time limit nothing ever refills time_left.
+    clock.time_left[color] =
+        bounded_centiseconds(static_cast<long long>(clock.time_left[color]) - used);
     if (clock.in_byo_yomi[color]) {
         if (stones > 0) {
             --clock.period_stones_left[color];
@@ -154,7 +158,7 @@ int Search::generate_move(int color, int flags) {
     GameClock& clock = game->clock;
     clock.turn_start[color] = now();
     backend_prepare_thread();
-    game->side_to_move = color;
+    game->set_side_to_move(color);
     const Timestamp t0 = now();
 
     clock.expected_moves = expected_moves_for(game->size);

@@ -1,5 +1,6 @@
 #include "search/transposition_table.h"
 
+#include <algorithm>
 #include <mutex>
 
 TranspositionTable& TranspositionTable::instance() {
@@ -22,6 +23,7 @@ void TranspositionTable::lookup(std::uint64_t hash, SearchNode& node) {
 
 void TranspositionTable::store(std::uint64_t hash, const SearchNode& node) {
     std::lock_guard<Spinlock> guard(lock);
+    stored_ = true;
     entries[slot_of(hash)] = TranspositionEntry{
         hash,
         node.black_result_sum.load(std::memory_order_relaxed),
@@ -29,4 +31,11 @@ void TranspositionTable::store(std::uint64_t hash, const SearchNode& node) {
         node.black_value_sum.load(std::memory_order_relaxed),
         node.value_count.load(std::memory_order_relaxed),
     };
+}
+
+void TranspositionTable::clear() {
+    std::lock_guard<Spinlock> guard(lock);
+    if (!stored_) return;
+    std::fill(entries.begin(), entries.end(), TranspositionEntry{});
+    stored_ = false;
 }

@@ -29,6 +29,8 @@ struct TranspositionTable {
     // position with more visits.
     void lookup(std::uint64_t hash, SearchNode& node);
     void store(std::uint64_t hash, const SearchNode& node);
+    // Every slot back to zero. Only while no search runs.
+    void clear();
 
     static std::size_t slot_of(std::uint64_t hash) {
         return static_cast<std::uint32_t>(hash) % TRANSPOSITION_SLOTS;
@@ -36,4 +38,8 @@ struct TranspositionTable {
 
   private:
     TranspositionTable() : entries(TRANSPOSITION_SLOTS, TranspositionEntry{}) {}
+
+    // Whether a store came since the last clear: commands clear the table on
+    // every game or komi change, most of them with no search in between.
+    bool stored_ = false;
 };

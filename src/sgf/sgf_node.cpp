@@ -68,21 +68,6 @@ double leading_decimal(const std::string& text) {
     return negative ? -value : value;
 }
 
-float clamp_to_float(double value) {
-    const double limit = std::numeric_limits<float>::max();
-    return static_cast<float>(value > limit ? limit : (value < -limit ? -limit : value));
-}
-
-int truncate_to_int(double value) {
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
-
 // The index of an SGF coordinate letter: a-z are 0-25, A-Z are 26-51; any
 // other character lies off every board.
 int letter_index(char c) {
@@ -327,13 +312,13 @@ void SgfNode::apply_own_properties() {
         sized = true;
     }
     if (const std::string* km = first_value("KM")) {
-        const float komi = clamp_to_float(leading_decimal(*km));
+        const float komi = clamp_komi(leading_decimal(*km));
         const int handicap = position.handicap;
         position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, komi);
         position.handicap = handicap;
     }
     if (const std::string* ha = first_value("HA")) {
-        position.handicap = truncate_to_int(leading_decimal(*ha));
+        position.handicap = clamp_handicap(leading_decimal(*ha));
     }
 
     const std::string* re = first_value("RE");

@@ -15,7 +15,7 @@
 // The nominal game count of the benchmark, whatever the rounding per thread.
 constexpr int BENCH_GAMES = 200000;
 
-void cmd_bench(Game& game, int, const std::string&) {
+void cmd_bench(Game& game, int id, const std::string&) {
     const int threads = std::max(1, thread_count);
     const int games_per_thread = (BENCH_GAMES + threads - 1) / threads;
     float length_sum = 0.0f;
@@ -50,4 +50,5 @@ void cmd_bench(Game& game, int, const std::string&) {
                static_cast<int>(rate / static_cast<float>(threads)));
     log_printf("Avg Len: %5.2f Score: %f\n", static_cast<double>(length_sum * 0.000005f),
                static_cast<double>(score_sum * 0.000005f));
+    reply_tool_end(id);
 }

@@ -1,12 +1,12 @@
 #include "tools/bookgen.h"
 
 #include <boost/format.hpp>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
+#include "util/atomic_file.h"
 #include "util/log.h"
 
 void count_book_positions(const std::string& game_text, BookCounts& counts) {
@@ -50,7 +50,7 @@ void write_book_source(std::ostream& out, const std::map<std::uint64_t, int>& ke
     out << "};" << std::endl;
 }
 
-void cmd_bookgen(Game&, int, const std::string& text) {
+void cmd_bookgen(Game&, int id, const std::string& text) {
     std::istringstream args(text);
     std::string command;
     std::string file_name;
@@ -60,7 +60,7 @@ void cmd_bookgen(Game&, int, const std::string& text) {
     try {
         games = split_sgf_games(file_name, std::numeric_limits<std::size_t>::max());
     } catch (const SgfError& error) {
-        log_printf("%s\n", error.what());
+        reply_tool_end(id, error.what());
         return;
     }
     const int game_count = static_cast<int>(games.size());
@@ -85,6 +85,8 @@ void cmd_bookgen(Game&, int, const std::string& text) {
     counts.clear();
     log_printf("%d filtered positions\n", static_cast<int>(kept.size()));
 
-    std::ofstream out("BookData.h");
-    if (out) write_book_source(out, kept);
+    std::ostringstream source;
+    write_book_source(source, kept);
+    const bool written = write_file_atomically(BOOK_SOURCE_FILE, source.str());
+    reply_tool_end(id, written ? nullptr : "cannot write file");
 }

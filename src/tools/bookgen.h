@@ -15,6 +15,8 @@ constexpr int BOOK_MIN_COUNT = 10;
 // Main-line nodes 0..29 of a game count: its start and the positions after
 // moves 1 to 29.
 constexpr int BOOK_POSITIONS_PER_GAME = 30;
+// The book's source, written in the working directory.
+constexpr const char* BOOK_SOURCE_FILE = "BookData.h";
 
 using BookCounts = std::unordered_map<std::uint64_t, int, BookKeyHash>;
 

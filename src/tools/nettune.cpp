@@ -35,6 +35,7 @@ void write_records(const std::string& path, const std::vector<NetTrainingRecord>
     RecordWriter out(path, RecordKind::value);
     for (const NetTrainingRecord& record : records)
         out.write_value(record.planes, record.value_target);
+    out.finish();
 }
 
 }  // namespace
@@ -130,8 +131,8 @@ void cmd_nettune(Game&, int id, const std::string& text) {
             return;
         }
     }
-    std::printf("%d training positions.\n", static_cast<int>(training.size()));
-    std::printf("%d testing positions.\n", static_cast<int>(testing.size()));
+    log_printf("%d training positions.\n", static_cast<int>(training.size()));
+    log_printf("%d testing positions.\n", static_cast<int>(testing.size()));
     log_printf("Gathering pass done.\n");
     gtp_reply_ok(id, "%s", "");
 }

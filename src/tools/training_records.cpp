@@ -14,9 +14,8 @@ void put_u32(unsigned char* out, std::uint32_t value) {
 
 }  // namespace
 
-RecordWriter::RecordWriter(const std::string& path, RecordKind kind)
-    : file_(std::fopen(path.c_str(), "wb")) {
-    if (file_ == nullptr) {
+RecordWriter::RecordWriter(const std::string& path, RecordKind kind) : path_(path), file_(path) {
+    if (!file_.ok()) {
         throw std::runtime_error("cannot create " + path);
     }
     unsigned char header[16];
@@ -24,14 +23,19 @@ RecordWriter::RecordWriter(const std::string& path, RecordKind kind)
     put_u32(header + 4, RECORD_FORMAT_VERSION);
     put_u32(header + 8, static_cast<std::uint32_t>(kind));
     put_u32(header + 12, RECORD_BYTES);
-    std::fwrite(header, 1, sizeof header, file_);
+    file_.write(header, sizeof header);
 }
 
-RecordWriter::~RecordWriter() { std::fclose(file_); }
+void RecordWriter::finish() {
+    if (!file_.commit()) {
+        throw std::runtime_error("cannot write " + path_);
+    }
+}
 
 void RecordWriter::write_policy(const InputPlanes& planes, int cell, int move_number) {
     unsigned char target[4];
-    put_u32(target, static_cast<std::uint32_t>(cell) | (static_cast<std::uint32_t>(move_number) << 16));
+    put_u32(target,
+            static_cast<std::uint32_t>(cell) | (static_cast<std::uint32_t>(move_number) << 16));
     write_record(planes, target);
 }
 
@@ -54,8 +58,9 @@ void RecordWriter::write_record(const InputPlanes& planes, const unsigned char t
         }
     }
     std::memcpy(record.data() + PLANE_BYTES, target, 4);
-    if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
-        throw std::runtime_error("record file write failed");
+    file_.write(record.data(), record.size());
+    if (!file_.ok()) {
+        throw std::runtime_error("cannot write " + path_);
     }
     ++count_;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "network/input_planes.h"
+#include "util/atomic_file.h"
 
 // A training record file: a 16-byte header ("VNTR", format version, record
 // kind, record size, each a little-endian 32-bit word) followed by records
@@ -19,26 +19,28 @@ constexpr std::uint32_t RECORD_FORMAT_VERSION = 1;
 constexpr int PLANE_BYTES = INPUT_PLANE_COUNT * NET_CELLS / 8;
 constexpr int RECORD_BYTES = PLANE_BYTES + 4;
 
+// The file appears at its path, replacing what was there, only when finish()
+// succeeds; a writer that fails or is dropped before leaves the path as it
+// was. Every failure throws std::runtime_error.
 class RecordWriter {
-public:
-    // Throws std::runtime_error when the file cannot be created.
+  public:
     RecordWriter(const std::string& path, RecordKind kind);
-    ~RecordWriter();
-    RecordWriter(const RecordWriter&) = delete;
-    RecordWriter& operator=(const RecordWriter&) = delete;
 
     void write_policy(const InputPlanes& planes, int cell, int move_number);
     void write_value(const InputPlanes& planes, float target);
+    void finish();
     long long count() const { return count_; }
 
-private:
+  private:
     void write_record(const InputPlanes& planes, const unsigned char target[4]);
 
-    std::FILE* file_;
+    std::string path_;
+    AtomicFile file_;
     long long count_ = 0;
 };
 
 // The network cell of a vertex of a 19x19 board.
 inline int vertex_to_cell(int vertex) {
-    return (vertex / (NET_BOARD_SIZE + 2) - 1) * NET_BOARD_SIZE + (vertex % (NET_BOARD_SIZE + 2) - 1);
+    return (vertex / (NET_BOARD_SIZE + 2) - 1) * NET_BOARD_SIZE +
+           (vertex % (NET_BOARD_SIZE + 2) - 1);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "board/scoring.h"
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
+#include "util/atomic_file.h"
 #include "util/log.h"
 
 namespace {
@@ -331,8 +331,15 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
     for (int pass = 1;; ++pass) {
         tuning.run_pass(set.examples);
         log_printf("Pass %d done\n", pass);
-        std::ofstream out("r_fparam" + std::to_string(pass) + ".txt");
-        if (out) tuning.write(out);
+        std::ostringstream weights;
+        tuning.write(weights);
+        const std::string weights_file = "r_fparam" + std::to_string(pass) + ".txt";
+        // Passes whose weights cannot be kept are wasted: the tool stops.
+        if (!write_file_atomically(weights_file, weights.str())) {
+            log_printf("cannot write %s\n", weights_file.c_str());
+            gtp_reply_fail(id, "cannot write file");
+            return;
+        }
     }
 }
 

@@ -89,6 +89,6 @@ class TuningWeights {
 };
 
 // The command: gathers from the SGF file and runs passes without end,
-// writing r_fparam<pass>.txt after each. Never returns once the file has
-// been read; a file that cannot be read gets the failure reply.
+// writing r_fparam<pass>.txt after each. Returns, with the failure reply,
+// only when the file cannot be read or a weight file cannot be written.
 void run_tune(int id, const std::string& file_name, const TuningDraw& draw);

@@ -13,6 +13,7 @@ std::vector<int> gpu_device_ids;
 int row_tile_count;
 std::string log_file_name;
 bool quiet_mode;
+bool gtp_mode;
 
 float own_atari_factor;
 float own_two_libs_factor;

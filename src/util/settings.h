@@ -15,6 +15,9 @@ extern std::vector<int> gpu_device_ids;
 extern int row_tile_count;
 extern std::string log_file_name;
 extern bool quiet_mode;
+// GTP mode answers every command line exactly once; the console loop lets
+// some commands speak through diagnostics alone.
+extern bool gtp_mode;
 
 // Tuning constants, set once at start-up. The last four are written by every
 // search instead.

@@ -94,18 +94,18 @@ TEST(AnalysisCommands, InfluenceRepliesFirstThenDrawsTheTerritoryMap) {
     EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
 }
 
-TEST(AnalysisCommands, BenchReportsOnStandardErrorOnly) {
+TEST(AnalysisCommands, BenchReportsOnStandardErrorAndRepliesWhenDone) {
     // Tiny games keep the 200,000 of them short.
     EngineRun run = run_gtp("boardsize 3\nbench\n", {"--nonets", "--threads", "2"});
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, "= \n\n");
+    EXPECT_EQ(run.out, "= \n\n= \n\n");
     const std::size_t report = run.err.find("200000 games in ");
     ASSERT_NE(report, std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" g/s per thread)\nAvg Len: ", report), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" Score: ", report), std::string::npos) << run.err;
 
     EngineRun quiet = run_gtp("boardsize 3\nbench\n", {"--nonets", "--quiet", "--threads", "2"});
-    EXPECT_EQ(quiet.out, "= \n\n");
+    EXPECT_EQ(quiet.out, "= \n\n= \n\n");
     EXPECT_EQ(quiet.err.find("games in"), std::string::npos) << quiet.err;
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +23,16 @@ void drain(int fd, std::string& into, bool& open) {
     } else {
         open = false;
     }
+}
+
+// In the forked child: the binary in place of the child, or exit status 127.
+[[noreturn]] void exec_engine(const std::string& binary, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
 }
 
 }  // namespace
@@ -39,12 +50,7 @@ EngineRun run_engine(const std::string& binary, const std::vector<std::string>& 
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        exec_engine(binary, args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -97,8 +103,69 @@ EngineRun run_gtp(const std::string& input, std::vector<std::string> extra_args)
     return run_engine(VANTU_CPU_BINARY, args, input);
 }
 
+LiveEngine::LiveEngine(const std::vector<std::string>& args, const std::string& working_dir) {
+    int in_pipe[2], out_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe)) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        dup2(null_fd, 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_fd}) close(fd);
+        if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);
+        exec_engine(VANTU_CPU_BINARY, args);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    to_engine_ = in_pipe[1];
+    from_engine_ = out_pipe[0];
+    signal(SIGPIPE, SIG_IGN);
+}
+
+LiveEngine::~LiveEngine() {
+    close(to_engine_);
+    close(from_engine_);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+void LiveEngine::send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(to_engine_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        throw std::runtime_error("write");
+    }
+}
+
+std::string LiveEngine::reply(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const std::size_t end = buffer_.find("\n\n");
+        if (end != std::string::npos) {
+            std::string text = buffer_.substr(0, end + 2);
+            buffer_.erase(0, end + 2);
+            return text;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd fd{from_engine_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = read(from_engine_, chunk, sizeof chunk);
+        if (n <= 0) return "";
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 std::string make_temp_dir() {
     char name[] = "/tmp/vantu-e2e-XXXXXX";
     if (!mkdtemp(name)) throw std::runtime_error("mkdtemp");
     return name;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }

@@ -25,3 +25,40 @@ EngineRun run_gtp(const std::string& input, std::vector<std::string> extra_args 
 
 // A fresh, empty temporary directory for one test.
 std::string make_temp_dir();
+
+// A make_temp_dir directory removed with its files when the object goes.
+class ScratchDir {
+  public:
+    ScratchDir() : path_(make_temp_dir()) {}
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// The CPU build driven one line at a time, as a controller drives it, in the
+// working directory given (the test's own when empty); its diagnostics are
+// dropped. Killed when the object goes.
+class LiveEngine {
+  public:
+    explicit LiveEngine(const std::vector<std::string>& args, const std::string& working_dir = "");
+    ~LiveEngine();
+    LiveEngine(const LiveEngine&) = delete;
+    LiveEngine& operator=(const LiveEngine&) = delete;
+
+    void send(const std::string& line);
+    // The next reply (up to its empty line), or "" when none came in time or
+    // the engine closed its output.
+    std::string reply(int timeout_ms);
+
+  private:
+    int pid_ = -1;
+    int to_engine_ = -1;
+    int from_engine_ = -1;
+    std::string buffer_;
+};

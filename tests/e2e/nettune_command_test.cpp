@@ -10,25 +10,25 @@
 namespace {
 
 TEST(NetTuneCommand, GathersWritesAndReportsTheTwoSets) {
-    // The command line is lower-cased on its way in, so the output directory
-    // must have a lower-case name.
-    const std::string dir = "/tmp/vantu-nettune-" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    // File names keep their case: the output's has capitals.
+    const ScratchDir scratch;
+    const std::string& dir = scratch.path();
     const std::string collection = std::string(VANTU_TEST_DATA_DIR) + "/tom9d-2004-excerpt.sgf";
-    EngineRun run = run_gtp(
-        "nettune " + collection + " " + dir + "/records\n2 nettune /no/such.sgf\n", {"--quiet"});
+    EngineRun run =
+        run_gtp("nettune " + collection + " " + dir + "/Records\n2 nettune /no/such.sgf\n");
     ASSERT_EQ(run.exit_status, 0);
-    const size_t training = run.out.find(" training positions.\n");
-    const size_t testing = run.out.find(" testing positions.\n= \n\n");
-    ASSERT_NE(training, std::string::npos) << run.out;
-    ASSERT_NE(testing, std::string::npos) << run.out;
-    EXPECT_GT(std::stoi(run.out.substr(0, training)), 0);
-    EXPECT_TRUE(run.out.ends_with("?2 Error opening file\n\n"));
+    // Standard output holds the replies and nothing else.
+    EXPECT_EQ(run.out, "= \n\n?2 Error opening file\n\n");
+    const size_t training = run.err.find(" training positions.\n");
+    ASSERT_NE(training, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" testing positions.\n", training), std::string::npos) << run.err;
+    const size_t line = run.err.rfind('\n', training) + 1;
+    EXPECT_GT(std::stoi(run.err.substr(line, training - line)), 0);
     struct stat file;
-    ASSERT_EQ(stat((dir + "/records.train").c_str(), &file), 0);
+    ASSERT_EQ(stat((dir + "/Records.train").c_str(), &file), 0);
     EXPECT_EQ((file.st_size - 16) % 1448, 0);
     EXPECT_GT(file.st_size, 16);
-    EXPECT_EQ(stat((dir + "/records.test").c_str(), &file), 0);
+    EXPECT_EQ(stat((dir + "/Records.test").c_str(), &file), 0);
 }
 
 }  // namespace

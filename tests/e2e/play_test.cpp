@@ -1,14 +1,8 @@
 // Move generation, clock commands and pondering over GTP.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "= \n\n= \n\n= \n\n= \n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n"},
-        Transcript{"console_search_commands_reply_nothing", "boardsize 5\ngo\n1 name\n",
-                   "= \n\n=1 Vantu\n\n"}));
+        Transcript{"console_search_commands_reply_once_in_gtp_mode", "boardsize 5\ngo\n1 name\n",
+                   "= \n\n= \n\n=1 Vantu\n\n"}));
 
 // The clocks as showboard draws them, one line per player.
 std::vector<std::string> clock_lines(const std::string& err) {
@@ -121,79 +115,6 @@ TEST(PlayGenmove, KomiAdjustmentIsUndoneAfterTheCommand) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_NE(run.out.find("KM[7.5]"), std::string::npos) << run.out;
 }
-
-// An engine driven one line at a time, for pondering.
-class LiveEngine {
-  public:
-    explicit LiveEngine(const std::vector<std::string>& args) {
-        int in_pipe[2], out_pipe[2];
-        if (pipe(in_pipe) || pipe(out_pipe)) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork");
-        if (pid_ == 0) {
-            dup2(in_pipe[0], 0);
-            dup2(out_pipe[1], 1);
-            const int null_fd = open("/dev/null", O_WRONLY);
-            dup2(null_fd, 2);
-            for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_fd}) close(fd);
-            std::vector<char*> argv;
-            const std::string binary = VANTU_CPU_BINARY;
-            argv.push_back(const_cast<char*>(binary.c_str()));
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
-        close(in_pipe[0]);
-        close(out_pipe[1]);
-        to_engine_ = in_pipe[1];
-        from_engine_ = out_pipe[0];
-        signal(SIGPIPE, SIG_IGN);
-    }
-
-    ~LiveEngine() {
-        close(to_engine_);
-        close(from_engine_);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        if (write(to_engine_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-            throw std::runtime_error("write");
-        }
-    }
-
-    // The next reply (up to its empty line), or "" when none came in time.
-    std::string reply(int timeout_ms) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            const std::size_t end = buffer_.find("\n\n");
-            if (end != std::string::npos) {
-                std::string text = buffer_.substr(0, end + 2);
-                buffer_.erase(0, end + 2);
-                return text;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return "";
-            pollfd fd{from_engine_, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-            char chunk[4096];
-            const ssize_t n = read(from_engine_, chunk, sizeof chunk);
-            if (n <= 0) return "";
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int to_engine_ = -1;
-    int from_engine_ = -1;
-    std::string buffer_;
-};
 
 TEST(PlayPonder, TheNextCommandEndsPonderingAtOnce) {
     LiveEngine engine({"--gtp", "--quiet", "-p", "300", "-t", "2"});

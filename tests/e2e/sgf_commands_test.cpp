@@ -1,8 +1,6 @@
 // loadsgf and printsgf over GTP: what a load replays, that a failed load
 // changes nothing, and that a written record loads back to the same game.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,30 +12,6 @@
 namespace {
 
 const std::string FIXTURE = std::string(VANTU_TEST_DATA_DIR) + "/handicap_variations.sgf";
-
-// printsgf lower-cases its file name, so records are written under a path
-// without capitals; removed with its files when the object goes.
-class LowerCaseDir {
-  public:
-    LowerCaseDir() {
-        for (int n = 0;; ++n) {
-            path_ = "/tmp/vantu-sgf-e2e-" + std::to_string(getpid()) + "-" + std::to_string(n);
-            if (mkdir(path_.c_str(), 0700) == 0) return;
-            if (errno != EEXIST) throw std::runtime_error("mkdir " + path_);
-        }
-    }
-    ~LowerCaseDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    LowerCaseDir(const LowerCaseDir&) = delete;
-    LowerCaseDir& operator=(const LowerCaseDir&) = delete;
-
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,8 +65,8 @@ TEST(SgfCommands, UndoStepsBackToTheLoadedRootAndNoFurther) {
     std::string expected = "= \n\n";
     for (int i = 0; i < 12; ++i) expected += "= \n\n";
     expected += "? cannot undo\n\n";
-    // The undone moves stay in the record until a new move is played.
-    expected += "= " + FIXTURE_HEADER + FIXTURE_MAIN_LINE + "\n\n";
+    // The record ends at the position on the board.
+    expected += "= " + FIXTURE_HEADER + ")\n\n";
     EXPECT_EQ(without_result(run_gtp(input).out), expected);
 }
 
@@ -106,7 +80,7 @@ TEST(SgfCommands, LoadsgfRestoresTheDefaultClock) {
 }
 
 TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
-    LowerCaseDir dir;
+    ScratchDir dir;
     struct Case {
         const char* name;
         std::string text;
@@ -136,7 +110,7 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
 }
 
 TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
-    LowerCaseDir dir;
+    ScratchDir dir;
     const std::string played = dir.file("played.sgf");
     const std::string again = dir.file("again.sgf");
     const std::string loaded = dir.file("loaded.sgf");
@@ -167,15 +141,15 @@ TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
     EXPECT_EQ(without_result(read_file(reloaded)), without_result(read_file(loaded)));
 }
 
-TEST(SgfCommands, FileNamesKeepTheirCaseOnlyForLoadsgf) {
-    LowerCaseDir dir;
+TEST(SgfCommands, FileNamesKeepTheirCase) {
+    ScratchDir dir;
     write_file(dir.file("Mixed.SGF"), read_file(FIXTURE));
     EngineRun run = run_gtp("loadsgf " + dir.file("Mixed.SGF") + " 0\nloadsgf " +
                             dir.file("mixed.sgf") + "\nprintsgf " + dir.file("Out.SGF") +
                             "\nprintsgf /nonexistent-vantu-dir/out.sgf\n");
     EXPECT_EQ(run.out, "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n");
-    EXPECT_EQ(without_result(read_file(dir.file("out.sgf"))), FIXTURE_HEADER + ")\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("Out.SGF")));
+    EXPECT_EQ(without_result(read_file(dir.file("Out.SGF"))), FIXTURE_HEADER + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.sgf")));
 }
 
 TEST(SgfCommands, PrintsgfReplyEndsAtItsOnlyEmptyLine) {

@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang++-14 into the given directory and runs
 # each for the given number of seconds from its seed corpus.
 set -euo pipefail
-build=${1:?build directory}
+# The targets change into a scratch directory of their own, so every path
+# handed to them is absolute.
+build=$(mkdir -p "${1:?build directory}" && cd "$1" && pwd)
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)

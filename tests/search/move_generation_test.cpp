@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,14 @@ TEST_F(SearchMoveChoice, TimeBudgetFollowsTheClock) {
         {"Canadian in overtime", {60000, 30000, 25, 0}, 20000, 10, 0, true, 1990},
         {"Japanese before overtime", {60000, 3000, 0, 5}, 60000, 0, 5, false, 3898},
         {"Japanese in overtime", {60000, 3000, 0, 5}, 3000, 0, 5, true, 2900},
-        {"overtime without stones or periods", {60000, 3000, 0, 0}, 60000, 0, 0, false, 267840000},
+        {"no time limit thinks as the default clock", {0, 100, 0, 0}, 100, 0, 0, true, 2498},
+        {"huge values do not wrap",
+         {MAX_CLOCK_CENTISECONDS, MAX_CLOCK_CENTISECONDS, 0, MAX_CLOCK_COUNT},
+         MAX_CLOCK_CENTISECONDS,
+         0,
+         MAX_CLOCK_COUNT,
+         false,
+         INT_MAX},
         {"negative comes out as 0", {180000, 0, 0, 0}, 50, 0, 0, false, 0},
     };
     for (const BudgetCase& c : cases) {
@@ -67,6 +75,14 @@ TEST_F(SearchMoveChoice, ClockChargeCountsOvertimeStonesAndPeriods) {
     charge_clock(japanese, WHITE, 3500);
     EXPECT_EQ(japanese.periods_remaining[WHITE], 4);
     EXPECT_EQ(japanese.time_left[WHITE], 3000);
+
+    // Without a time limit nothing refills the time left: it falls to the
+    // bound and stays there.
+    GameClock unlimited;
+    unlimited.set_settings({0, 100, 0, 0});
+    unlimited.reset();
+    for (int i = 0; i < 3; ++i) charge_clock(unlimited, BLACK, INT_MAX);
+    EXPECT_EQ(unlimited.time_left[BLACK], -MAX_CLOCK_CENTISECONDS);
 }
 
 // Black owns the whole board; the empty corner is black's to fill.

@@ -1,5 +1,6 @@
 // Files replaced whole or not at all: on a full file system and in a missing
-// directory the old file stays as it was and no temporary file is left.
+// directory the old file stays as it was, no temporary file is left and the
+// writer hears of the failure.
 #include "util/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <sstream>
 #include <string>
 
+#include "board/game.h"
+#include "board/playout_pattern_table.h"
+#include "frontend/gtp.h"
 #include "sgf/sgf_test_files.h"
 
 namespace {
@@ -98,6 +102,22 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     stream.write("z");
     EXPECT_FALSE(stream.commit());
     EXPECT_EQ(names_in(fs.dir().path()), std::set<std::string>{"record.sgf"});
+}
+
+TEST(Printsgf, AFullFileSystemGetsTheFailureAndKeepsTheOldRecord) {
+    TinyFileSystem fs;
+    SKIP_UNLESS_MOUNTED(fs);
+    const std::string path = fs.dir().write("Game.sgf", "(;SZ[9];B[ee])\n");
+    fs.dir().write("filler", std::string(4096, 'f'));
+    ensure_playout_patterns();
+    Game game;
+    game.new_game(9, 7.5f);
+
+    testing::internal::CaptureStdout();
+    execute_command(game, "printsgf " + path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "? cannot write file\n\n");
+    EXPECT_EQ(read_file(path), "(;SZ[9];B[ee])\n");
+    EXPECT_EQ(names_in(fs.dir().path()), (std::set<std::string>{"Game.sgf", "filler"}));
 }
 
 }  // namespace

@@ -286,6 +286,7 @@ int export_collections(const Options& options) {
             }
         }
     }
+    out.finish();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr,
@@ -310,6 +311,8 @@ int export_positions(const Options& options) {
         fill_value_planes(game, value_planes);
         value_out.write_value(value_planes, 0.0f);
     }
+    policy_out.finish();
+    value_out.finish();
     return 0;
 }
 

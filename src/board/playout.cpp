@@ -11,6 +11,7 @@
 #include "board/owner_stats.h"
 #include "board/random.h"
 #include "util/atomic_float.h"
+#include "util/job_threads.h"
 #include "util/settings.h"
 
 namespace {
@@ -103,21 +104,8 @@ float playout_estimate(const Position& position, int count, float* mean_score) {
     float wins_sum = 0.0f;
     float score_sum = 0.0f;
 
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    try {
-        for (int t = 0; t < threads; ++t) {
-            auto job = std::make_unique<PlayoutEstimateJob>(
-                PlayoutEstimateJob{per_thread, &position, &wins_sum, &score_sum});
-            workers.emplace_back(playout_estimate_thread, job.get());
-            job.release();
-        }
-    } catch (const std::system_error& error) {
-        // The threads already running use the totals on this stack frame.
-        for (std::thread& worker : workers) worker.join();
-        throw std::system_error(error.code(), "thread constructor failed");
-    }
-    for (std::thread& worker : workers) worker.join();
+    run_job_threads(threads, PlayoutEstimateJob{per_thread, &position, &wins_sum, &score_sum},
+                    playout_estimate_thread);
 
     const auto played = static_cast<float>(per_thread * threads);
     float fraction = wins_sum / played;

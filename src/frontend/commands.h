@@ -2,18 +2,9 @@
 
 #include <string>
 
+#include "tools/tool_commands.h"
+
 struct Game;
-
-// A command handler: the game, the command id (-1 when none) and the command
-// text, command word first. Handlers read their arguments from a fresh string
-// stream over the text and answer through the GTP reply printers.
-using CommandHandler = void (*)(Game& game, int id, const std::string& text);
-
-// The end of a command that tells the console through diagnostics alone (a
-// tool, auto, go). A GTP controller waits for one reply to every line, so in
-// GTP mode it gets the empty success, or the failure when one is given; at
-// the console a failure is a diagnostic line.
-void reply_tool_end(int id, const char* failure = nullptr);
 
 // The transposition table (keyed without komi) and the ownership statistics
 // describe the game they were gathered in; every command that starts a game
@@ -60,35 +51,6 @@ void cmd_vn_winrate(Game& game, int id, const std::string& text);
 void cmd_winrate(Game& game, int id, const std::string& text);
 void cmd_heatmap(Game& game, int id, const std::string& text);
 
-// Network benchmark (a tool: diagnostics, then an empty success).
-void cmd_netbench(Game& game, int id, const std::string& text);
-
-// Playout benchmark (a tool).
-void cmd_bench(Game& game, int id, const std::string& text);
-
 // SGF commands.
 void cmd_loadsgf(Game& game, int id, const std::string& text);
 void cmd_printsgf(Game& game, int id, const std::string& text);
-
-// Opening-book generator (a tool).
-void cmd_bookgen(Game& game, int id, const std::string& text);
-
-// Move-predictor fitting (a tool: runs without end; only a file it cannot read
-// or a weight file it cannot write ends it, with the failure reply).
-void cmd_tune(Game& game, int id, const std::string& text);
-
-// Proof-number life-and-death search of every group of the position (a
-// tool: results on standard error, then an empty success).
-void cmd_pn(Game& game, int id, const std::string& text);
-
-// Value-network training positions from an SGF collection (a tool: progress
-// and two summary lines on standard error, then an empty success).
-void cmd_nettune(Game& game, int id, const std::string& text);
-
-// Decided-position harvesting from an SGF collection (a tool: progress on
-// standard error, then an empty success).
-void cmd_genesplit(Game& game, int id, const std::string& text);
-
-// Playout-policy tuning over the harvested positions (a tool: runs without
-// end; a failure when no position could be loaded).
-void cmd_genetune(Game& game, int id, const std::string& text);

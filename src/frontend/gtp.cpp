@@ -74,8 +74,9 @@ struct CommandEntry {
     bool keeps_file_case = false;
 };
 
-// No command word begins with another, so the order here does not matter.
-const CommandEntry command_table[] = {
+// The interpreter's own commands; the tools join them in command_table. No
+// command word begins with another, so the order does not matter.
+const CommandEntry own_commands[] = {
     {"protocol_version", true, cmd_protocol_version},
     {"name", true, cmd_name},
     {"version", true, cmd_version},
@@ -105,20 +106,23 @@ const CommandEntry command_table[] = {
     {"mc_score", false, cmd_mc_score},
     {"mc_winrate", false, cmd_mc_winrate},
     {"influence", false, cmd_influence},
-    {"bench", false, cmd_bench},
     {"vn_winrate", false, cmd_vn_winrate},
     {"winrate", false, cmd_winrate},
     {"heatmap", false, cmd_heatmap},
-    {"netbench", false, cmd_netbench},
-    {"nettune", false, cmd_nettune, true},
     {"loadsgf", false, cmd_loadsgf},
     {"printsgf", false, cmd_printsgf, true},
-    {"bookgen", false, cmd_bookgen, true},
-    {"tune", false, cmd_tune, true},
-    {"genesplit", false, cmd_genesplit, true},
-    {"genetune", false, cmd_genetune},
-    {"pn", false, cmd_pn},
 };
+
+const std::vector<CommandEntry>& command_table() {
+    static const std::vector<CommandEntry> table = [] {
+        std::vector<CommandEntry> entries(std::begin(own_commands), std::end(own_commands));
+        for (const ToolCommand& tool : tool_commands) {
+            entries.push_back({tool.word, false, tool.handler, tool.keeps_file_case});
+        }
+        return entries;
+    }();
+    return table;
+}
 
 bool is_listed(const char* word) {
     return std::find(gtp_commands.begin(), gtp_commands.end(), word) != gtp_commands.end();
@@ -156,53 +160,66 @@ std::string clean(const std::string& raw, bool lower_case) {
     return cleaned;
 }
 
+// A cleaned line taken apart: the id (-1 when none) and the command text
+// after it, which starts at text_start in the line.
+struct CommandLine {
+    int id = -1;
+    std::string text;
+    std::size_t text_start = 0;
+};
+
+CommandLine split_id(const std::string& cleaned) {
+    CommandLine command;
+    if (cleaned[0] < '0' || cleaned[0] > '9') {
+        command.text = cleaned;
+        return command;
+    }
+    std::istringstream stream(cleaned);
+    stream >> command.id;
+    char separator;
+    if (stream.get(separator)) {
+        command.text_start = static_cast<std::size_t>(stream.tellg());
+        std::getline(stream, command.text);
+    }
+    return command;
+}
+
+const CommandEntry* find_entry(const std::string& text) {
+    for (const CommandEntry& entry : command_table()) {
+        if (matches(entry, text)) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string clean_line(const std::string& raw) {
     return clean(raw, raw.find("loadsgf") == std::string::npos);
 }
 
-void reply_tool_end(int id, const char* failure) {
-    if (gtp_mode) {
-        if (failure == nullptr) {
-            gtp_reply_ok(id, "%s", "");
-        } else {
-            gtp_reply_fail(id, "%s", failure);
-        }
-    } else if (failure != nullptr) {
-        log_printf("%s\n", failure);
-    }
-}
-
 void execute_command(Game& game, std::string line) {
-    std::string cleaned = clean_line(line);
+    const std::string cleaned = clean_line(line);
     if (cleaned.empty() || cleaned == "#") return;
     if (cleaned == "exit") std::exit(0);
 
-    int id = -1;
-    std::string text;
-    std::size_t text_start = 0;
-    if (cleaned[0] >= '0' && cleaned[0] <= '9') {
-        std::istringstream stream(cleaned);
-        stream >> id;
-        char separator;
-        if (stream.get(separator)) {
-            text_start = static_cast<std::size_t>(stream.tellg());
-            std::getline(stream, text);
-        }
-    } else {
-        text = cleaned;
-    }
-
-    for (const CommandEntry& entry : command_table) {
-        if (!matches(entry, text)) continue;
-        if (entry.keeps_file_case) {
-            // Lower-casing changes no length, so the command text stands at
-            // the same place in the line cleaned without it.
-            text = clean(line, false).substr(text_start, text.size());
-        }
-        entry.handler(game, id, text);
+    CommandLine command = split_id(cleaned);
+    const CommandEntry* entry = find_entry(command.text);
+    if (entry == nullptr) {
+        gtp_reply_fail(command.id, "unknown command");
         return;
     }
-    gtp_reply_fail(id, "unknown command");
+    if (entry->keeps_file_case) {
+        // Lower-casing changes no length, so the command text stands at the
+        // same place in the line cleaned without it.
+        command.text = clean(line, false).substr(command.text_start, command.text.size());
+    }
+    entry->handler(game, command.id, command.text);
+}
+
+const char* command_word(const std::string& line) {
+    const std::string cleaned = clean_line(line);
+    if (cleaned.empty() || cleaned == "#") return nullptr;
+    if (cleaned == "exit") return "exit";
+    const CommandEntry* entry = find_entry(split_id(cleaned).text);
+    return entry == nullptr ? nullptr : entry->word;
 }

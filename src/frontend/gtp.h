@@ -16,3 +16,7 @@ std::string clean_line(const std::string& raw);
 // Interprets one input line of the GTP or console loop and writes at most one
 // reply. "quit" and "exit" end the process.
 void execute_command(Game& game, std::string line);
+
+// The word of the command that execute_command runs for line, or null when it
+// runs none (an empty or comment line, an unknown command).
+const char* command_word(const std::string& line);

@@ -8,7 +8,8 @@
 #include "board/game.h"
 #include "board/game_clock.h"
 #include "board/playout.h"
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
+#include "util/job_threads.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -23,22 +24,10 @@ void cmd_bench(Game& game, int id, const std::string&) {
     const int size = game.size;
 
     const Timestamp start = now();
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    try {
-        for (int t = 0; t < threads; ++t) {
-            auto job = std::make_unique<BenchJob>(BenchJob{games_per_thread, &game, &length_sum,
-                                                           &score_sum, 2 * size * size,
-                                                           size * size / 3, size});
-            workers.emplace_back(bench_playout_thread, job.get());
-            job.release();
-        }
-    } catch (const std::system_error& error) {
-        // The threads already running use the totals on this stack frame.
-        for (std::thread& worker : workers) worker.join();
-        throw std::system_error(error.code(), "thread constructor failed");
-    }
-    for (std::thread& worker : workers) worker.join();
+    run_job_threads(threads,
+                    BenchJob{games_per_thread, &game, &length_sum, &score_sum, 2 * size * size,
+                             size * size / 3, size},
+                    bench_playout_thread);
     const Timestamp end = now();
 
     // A run too short for the clock's resolution is reported as one

@@ -4,7 +4,7 @@
 #include <limits>
 #include <sstream>
 
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
 #include "util/atomic_file.h"
 #include "util/log.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "search/search.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"

@@ -12,7 +12,7 @@
 #include "board/playout.h"
 #include "board/playout_pattern_table.h"
 #include "board/tuning_genes.h"
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
 #include "tools/outcome_prefixes.h"
 #include "util/atomic_file.h"

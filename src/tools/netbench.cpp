@@ -7,8 +7,9 @@
 
 #include "board/game.h"
 #include "board/game_clock.h"
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "network/network.h"
+#include "util/job_threads.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -23,19 +24,7 @@ int time_threads(const Game& game, int total, void (*body)(NetbenchJob*)) {
     const int threads = thread_count;
     const int per_thread = (total + threads - 1) / threads;
     const Timestamp start = now();
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    try {
-        for (int t = 0; t < threads; ++t) {
-            auto job = std::make_unique<NetbenchJob>(NetbenchJob{per_thread, &game});
-            workers.emplace_back(body, job.get());
-            job.release();
-        }
-    } catch (const std::system_error& error) {
-        for (std::thread& worker : workers) worker.join();
-        throw std::system_error(error.code(), "thread constructor failed");
-    }
-    for (std::thread& worker : workers) worker.join();
+    run_job_threads(threads, NetbenchJob{per_thread, &game}, body);
     // A run shorter than the clock's resolution counts as one centisecond
     // rather than dividing by zero.
     return std::max(1, elapsed_centiseconds(start, now()));

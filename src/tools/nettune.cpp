@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "tools/training_records.h"
 #include "util/log.h"
 

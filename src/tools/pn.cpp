@@ -1,7 +1,7 @@
 #include <string>
 
 #include "board/game.h"
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "solver/life_solver.h"
 #include "util/log.h"
 

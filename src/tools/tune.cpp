@@ -12,7 +12,7 @@
 #include "board/playout.h"
 #include "board/random.h"
 #include "board/scoring.h"
-#include "frontend/commands.h"
+#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
 #include "util/atomic_file.h"
 #include "util/log.h"

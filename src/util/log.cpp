@@ -64,3 +64,15 @@ void gtp_reply_fail(int id, const char* format, ...) {
     gtp_reply('?', id, format, args);
     va_end(args);
 }
+
+void reply_tool_end(int id, const char* failure) {
+    if (gtp_mode) {
+        if (failure == nullptr) {
+            gtp_reply_ok(id, "%s", "");
+        } else {
+            gtp_reply_fail(id, "%s", failure);
+        }
+    } else if (failure != nullptr) {
+        log_printf("%s\n", failure);
+    }
+}

@@ -19,3 +19,9 @@ void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Text derived from user input must be passed as an argument of "%s".
 void gtp_reply_ok(int id, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void gtp_reply_fail(int id, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The end of a command that tells the console through diagnostics alone (a
+// tool, auto, go). A GTP controller waits for one reply to every line, so in
+// GTP mode it gets the empty success, or the failure when one is given; at
+// the console a failure is a diagnostic line.
+void reply_tool_end(int id, const char* failure = nullptr);

@@ -4,9 +4,9 @@
 // named stay there.
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,36 +55,21 @@ const char* const LEFT_OUT[] = {
     // the tools
     "bench", "netbench", "tune", "nettune", "bookgen", "genesplit", "genetune", "pn"};
 
-// The command text as the interpreter takes it: after a leading id, the
-// character that follows it is dropped too.
-std::string command_text(const std::string& cleaned) {
-    if (cleaned.empty() || cleaned[0] < '0' || cleaned[0] > '9') return cleaned;
-    std::size_t end = 0;
-    while (end < cleaned.size() && cleaned[end] >= '0' && cleaned[end] <= '9') ++end;
-    return end + 1 < cleaned.size() ? cleaned.substr(end + 1) : std::string();
-}
-
-// Matched as the interpreter matches them: the listed words by the
-// beginning of the text, the others as a whole word.
-bool runs(const std::string& text, const std::string& word) {
-    if (!text.starts_with(word)) return false;
-    const bool listed =
-        std::find(gtp_commands.begin(), gtp_commands.end(), word) != gtp_commands.end();
-    return listed || text.size() == word.size() || text[word.size()] == ' ';
-}
-
 // printsgf scores the game with playouts, over a second on a large board
 // under the sanitizers: one input runs only this many.
 constexpr int PRINTSGF_PER_INPUT = 2;
 
 bool is_left_out(const std::string& line, int& printsgf_left) {
-    const std::string text = command_text(clean_line(line));
-    for (const char* word : LEFT_OUT) {
-        if (runs(text, word)) return true;
+    const char* word = command_word(line);
+    if (word == nullptr) return false;
+    for (const char* left_out : LEFT_OUT) {
+        if (std::strcmp(word, left_out) == 0) return true;
     }
-    const bool printsgf = runs(text, "printsgf");
+    const bool printsgf = std::strcmp(word, "printsgf") == 0;
     // A file name with a slash could lead out of the scratch directory.
-    if ((printsgf || runs(text, "loadsgf")) && text.find('/') != std::string::npos) return true;
+    if ((printsgf || std::strcmp(word, "loadsgf") == 0) && line.find('/') != std::string::npos) {
+        return true;
+    }
     return printsgf && printsgf_left-- <= 0;
 }
 

@@ -159,7 +159,7 @@ int Search::generate_move(int color, int flags) {
     clock.turn_start[color] = now();
     backend_prepare_thread();
     game->set_side_to_move(color);
-    const Timestamp t0 = now();
+    const Timestamp start = now();
 
     clock.expected_moves = expected_moves_for(game->size);
     const int budget = move_time_budget(clock, color, move_time_margin);
@@ -168,6 +168,17 @@ int Search::generate_move(int color, int flags) {
         if (const std::optional<int> move = book_move(*game, color)) return *move;
     }
 
+    prepare_root(color);
+    search_until_done(color, budget, start);
+    if (!root.has_children()) return PASS_MOVE;
+
+    charge_clock(clock, color, elapsed_centiseconds(clock.turn_start[color], now()));
+    log_printf("\n");
+    report_search(start);
+    return choose_move(color, flags);
+}
+
+void Search::prepare_root(int color) {
     OwnerStats::reset_all();
     float score = 0.0f;
     const float estimate = playout_estimate(*game, ESTIMATE_PLAYOUTS, &score);
@@ -194,7 +205,9 @@ int Search::generate_move(int color, int flags) {
     // winrates hardly count.
     if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
     prune_superko_children(root, *game, color);
+}
 
+void Search::search_until_done(int color, int budget, const Timestamp& start) {
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
@@ -210,7 +223,7 @@ int Search::generate_move(int color, int flags) {
         simulate(result, copy, root);
         playout_count.fetch_add(1);
 
-        const int elapsed = elapsed_centiseconds(t0, now());
+        const int elapsed = elapsed_centiseconds(start, now());
         if (elapsed - last_report > PROGRESS_INTERVAL) {
             print_progress();
             last_report = elapsed;
@@ -219,59 +232,61 @@ int Search::generate_move(int color, int flags) {
 
         const int played = playout_count.load();
         if (elapsed <= budget / 5 || played % EXIT_CHECK_PERIOD != 0) continue;
-        bool stop = false;
-        if (very_early_eligible) {
-            very_early_eligible = false;
-            root.sort_for_choice(color);
-            if (dominant_first_prior(root, &first_prior, &second_prior)) {
-                log_printf("Allowing very early exit: score: %5.2f%% >> %5.2f%%\n",
-                           first_prior * 100.0f, second_prior * 100.0f);
-                stop = true;
-            }
-        }
-        if (elapsed > budget / 3) {
-            root.sort_for_choice(color);
-            SearchNode* first = root.child();
-            if (first != nullptr && first->visits.load() > 0) {
-                SearchNode* second = first->sibling();
-                if (second == nullptr || second->visits.load() == 0) {
-                    stop = true;
-                } else {
-                    const double f = first->mixed_winrate(color);
-                    const double g = second->mixed_winrate(color);
-                    const double k1 = first->visits.load();
-                    const double k2 = second->visits.load();
-                    const double low = f - 3.0 * std::sqrt(0.25 / k1);
-                    const double high = g + 3.0 * std::sqrt(0.25 / k2);
-                    if (low > high) {
-                        log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0,
-                                   high * 100.0);
-                        stop = true;
-                    } else if (f < 0.1 || f > 0.95) {
-                        log_printf("Allowing early exit: score: %f%%\n", f * 100.0);
-                        stop = true;
-                    }
-                }
-            }
-        }
-        if (stop) break;
+        if (may_exit_early(color, elapsed, budget, very_early_eligible)) break;
     }
     stop_workers(workers);
+}
 
-    if (!root.has_children()) return PASS_MOVE;
+bool Search::may_exit_early(int color, int elapsed, int budget, bool& very_early_eligible) {
+    bool stop = false;
+    if (very_early_eligible) {
+        // Checked once: a policy that still puts the first move far ahead
+        // of the second after a fifth of the budget needs no more search.
+        very_early_eligible = false;
+        root.sort_for_choice(color);
+        float first_prior = 0.0f;
+        float second_prior = 0.0f;
+        if (dominant_first_prior(root, &first_prior, &second_prior)) {
+            log_printf("Allowing very early exit: score: %5.2f%% >> %5.2f%%\n",
+                       first_prior * 100.0f, second_prior * 100.0f);
+            stop = true;
+        }
+    }
+    if (elapsed <= budget / 3) return stop;
+    root.sort_for_choice(color);
+    SearchNode* first = root.child();
+    if (first == nullptr || first->visits.load() == 0) return stop;
+    SearchNode* second = first->sibling();
+    if (second == nullptr || second->visits.load() == 0) return true;
+    const double f = first->mixed_winrate(color);
+    const double g = second->mixed_winrate(color);
+    const double k1 = first->visits.load();
+    const double k2 = second->visits.load();
+    const double low = f - 3.0 * std::sqrt(0.25 / k1);
+    const double high = g + 3.0 * std::sqrt(0.25 / k2);
+    if (low > high) {
+        log_printf("Allowing early exit: low: %f%% > high: %f%%\n", low * 100.0, high * 100.0);
+        return true;
+    }
+    if (f < 0.1 || f > 0.95) {
+        log_printf("Allowing early exit: score: %f%%\n", f * 100.0);
+        return true;
+    }
+    return stop;
+}
 
-    charge_clock(clock, color, elapsed_centiseconds(clock.turn_start[color], now()));
-    log_printf("\n");
-
+void Search::report_search(const Timestamp& start) {
     print_root_stats(*game, root);
-    const int elapsed = elapsed_centiseconds(t0, now());
+    const int elapsed = elapsed_centiseconds(start, now());
     if (elapsed > 0) {
         log_printf(
             "\n%d visits, %d nodes, %d playouts, %d p/s\n\n", root.visits.load(), node_count.load(),
             playout_count.load(),
             static_cast<int>(static_cast<long long>(playout_count.load()) * 100 / (elapsed + 1)));
     }
+}
 
+int Search::choose_move(int color, int flags) {
     root.sort_for_choice(color);
     SearchNode* best = root.child();
     if (best->visits.load() == 0) return best->move;

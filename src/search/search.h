@@ -34,6 +34,18 @@ struct Search {
     // The move for color: a vertex, PASS_MOVE or RESIGN_MOVE. Charges the
     // clock of color; the caller plays the move.
     int generate_move(int color, int flags);
+    // The steps of generate_move after the time budget and the book probe:
+    // the root's estimate, expansion and network priors; the main loop on
+    // every thread until the budget, the playout limit or an exit rule ends
+    // it; the search report; the choice among the root's children with the
+    // pass and resignation rules.
+    void prepare_root(int color);
+    void search_until_done(int color, int budget, const Timestamp& start);
+    // The exit rules checked now and then in the main loop: true when the
+    // search may stop before its budget.
+    bool may_exit_early(int color, int elapsed, int budget, bool& very_early_eligible);
+    void report_search(const Timestamp& start);
+    int choose_move(int color, int flags);
     // Searches the game position on every thread until a line is waiting on
     // standard input (left unread), then prints the root table.
     void ponder_until_input();

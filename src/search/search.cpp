@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "board/owner_stats.h"
 #include "board/random.h"
@@ -95,6 +96,27 @@ void SearchNode::add_result(int side, const PlayoutResult& result, bool count_va
 
 namespace {
 
+// The child with the highest score among the first limit valid children of
+// node, in list order (the first of equal scores wins); score may return
+// nothing to end the walk early.
+template <typename Score>
+SearchNode* best_scored_child(SearchNode& node, int limit, Score score) {
+    SearchNode* chosen = nullptr;
+    float best = -1000.0f;
+    int seen = 0;
+    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
+        if (!c->valid.load(std::memory_order_relaxed)) continue;
+        ++seen;
+        const std::optional<float> value = score(*c);
+        if (!value) break;
+        if (*value > best) {
+            best = *value;
+            chosen = c;
+        }
+    }
+    return chosen;
+}
+
 // Selection among the children of a network-expanded node: the mixed
 // winrate with a prior bonus, only among children whose prior lies within a
 // window (widening with the visits) of the first child's.
@@ -111,34 +133,22 @@ SearchNode* select_by_prior(SearchNode& node, int color, int limit, int total) {
         }
     }
     const float window = prior_window_slope * ln_x + prior_window_base;
-    SearchNode* chosen = nullptr;
-    float best = -1000.0f;
-    int seen = 0;
-    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
-        if (!c->valid.load(std::memory_order_relaxed)) continue;
-        ++seen;
-        const float p = c->prior;
-        if (p * window < first_prior) break;
-        const int n = c->visits.load(std::memory_order_relaxed);
-        float value;
+    return best_scored_child(node, limit, [&](SearchNode& c) -> std::optional<float> {
+        const float p = c.prior;
+        if (p * window < first_prior) return std::nullopt;
+        const int n = c.visits.load(std::memory_order_relaxed);
         if (n > 0) {
-            const float w = c->mixed_winrate(color);
+            const float w = c.mixed_winrate(color);
             const auto bonus = static_cast<float>(puct_coefficient * p * root_x / (n + 1));
-            value = (w + selection_noise()) - (low_prior_penalty / p) * sqrt_term + bonus;
-        } else {
-            const float noise = selection_noise();
-            const double sum =
-                static_cast<double>(first_play_value + noise) -
-                static_cast<double>(low_prior_penalty / p) * (total > 1 ? sqrt_term : 1.0f) +
-                puct_coefficient * p * root_x;
-            value = static_cast<float>(sum);
+            return (w + selection_noise()) - (low_prior_penalty / p) * sqrt_term + bonus;
         }
-        if (value > best) {
-            best = value;
-            chosen = c;
-        }
-    }
-    return chosen;
+        const float noise = selection_noise();
+        const double sum =
+            static_cast<double>(first_play_value + noise) -
+            static_cast<double>(low_prior_penalty / p) * (total > 1 ? sqrt_term : 1.0f) +
+            puct_coefficient * p * root_x;
+        return static_cast<float>(sum);
+    });
 }
 
 // Selection among the children of a pattern-expanded node: UCT mixed with
@@ -146,34 +156,24 @@ SearchNode* select_by_prior(SearchNode& node, int color, int limit, int total) {
 // child's visits grow.
 SearchNode* select_by_rave(SearchNode& node, int color, int limit, int total) {
     const float ln_x = std::log(static_cast<float>(total));
-    SearchNode* chosen = nullptr;
-    float best = -1000.0f;
-    int seen = 0;
-    for (SearchNode* c = node.child(); c != nullptr && seen < limit; c = c->sibling()) {
-        if (!c->valid.load(std::memory_order_relaxed)) continue;
-        ++seen;
-        const int n = c->visits.load(std::memory_order_relaxed);
-        const float p = c->prior;
-        const float amaf = c->amaf_mean();
+    return best_scored_child(node, limit, [&](SearchNode& c) -> std::optional<float> {
+        const int n = c.visits.load(std::memory_order_relaxed);
+        const float p = c.prior;
+        const float amaf = c.amaf_mean();
         const auto beta =
             static_cast<float>(std::max(0.0, 1.0 - std::log(n + 1.0) / rave_equivalence));
         float u;
         float bias;
         if (n > 0) {
-            u = c->mixed_winrate(color) + selection_noise() +
+            u = c.mixed_winrate(color) + selection_noise() +
                 uct_coefficient * std::sqrt(ln_x / static_cast<float>(n));
             bias = std::sqrt(rave_prior_bias * p / static_cast<float>(n));
         } else {
             u = rave_first_play_value;
             bias = std::sqrt(rave_prior_bias * p);
         }
-        const float value = beta * (amaf + bias) + (1.0f - beta) * u;
-        if (value > best) {
-            best = value;
-            chosen = c;
-        }
-    }
-    return chosen;
+        return beta * (amaf + bias) + (1.0f - beta) * u;
+    });
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ harvest() {
     playouts=${5:-1600}
     threads=${6:-2}
     mkdir -p "$work"
-    # The command loop lowercases command lines: the collection gets a
-    # lowercase name in the working directory.
+    # The first games only, in the working directory, where genesplit writes.
     first_games "$collection" "$games" > "$work/games.sgf"
 
     local start end

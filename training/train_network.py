@@ -292,7 +292,7 @@ def validate(model, records, net, limit, batch=64):
     model.eval()
     count = min(limit, records.count)
     picks = np.random.default_rng(12345).choice(records.count, size=count, replace=False)
-    total_loss, correct = 0.0, 0
+    total_loss, correct, correct5 = 0.0, 0, 0
     for start in range(0, count, batch):
         planes, target = decode(records.rows(picks[start:start + batch]), net)
         x = planes.view(-1, PLANES, BOARD, BOARD).contiguous(memory_format=torch.channels_last)
@@ -300,10 +300,12 @@ def validate(model, records, net, limit, batch=64):
         total_loss += loss.item() * len(target)
         if net == "policy":
             correct += (out.argmax(1) == target).sum().item()
+            correct5 += (out.topk(5, dim=1).indices == target.unsqueeze(1)).any(1).sum().item()
     model.train()
     result = {"positions": count, "loss": total_loss / count}
     if net == "policy":
         result["top1"] = correct / count
+        result["top5"] = correct5 / count
     return result
 
 

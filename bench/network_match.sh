@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Plays the current tree's vantu-cpu against the same engine built from an
-# earlier commit (its compiled-in networks and everything else), 19x19,
-# komi 7.5, fixed playouts per move, one thread each, colours alternating.
+# Plays the current tree's vantu-cpu against the same engine with the network
+# weights of an earlier commit (everything else as in the current tree),
+# 19x19, komi 7.5, fixed playouts per move, one thread each, colours
+# alternating.
 # Usage: bench/network_match.sh BASE_REF OUTDIR [games] [playouts] [games at once]
 # Example: bench/network_match.sh 45fc5f4 /work/match-nets 20 1600 3
 set -euo pipefail
@@ -19,8 +20,9 @@ cmake --build "$build_new" --target vantu-cpu -j"$(nproc)" >/dev/null
 
 base_src="$out/base-src"
 if [ ! -d "$base_src" ]; then
-    git -C "$top" worktree add --detach "$base_src" "$base_ref" >/dev/null
+    git -C "$top" worktree add --detach "$base_src" HEAD >/dev/null
 fi
+git -C "$base_src" checkout "$base_ref" -- data/policy_net_weights.bin data/value_net_weights.bin
 cmake -S "$base_src" -B "$out/build-base" -DCMAKE_BUILD_TYPE=Release -DVANTU_TESTS=OFF >/dev/null
 cmake --build "$out/build-base" --target vantu-cpu -j"$(nproc)" >/dev/null
 

@@ -12,9 +12,9 @@
 #include "board/playout.h"
 #include "board/playout_pattern_table.h"
 #include "board/tuning_genes.h"
-#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
 #include "tools/outcome_prefixes.h"
+#include "tools/tool_commands.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 
@@ -22,12 +22,11 @@ float position_squared_error(const Position& position, float target) {
     OwnerStats::reset_all();
     playout_estimate(position, ERROR_ESTIMATE_PLAYOUTS, nullptr);
 
-    const bool black_to_move = position.side_to_move == BLACK;
+    // The target is black's result whoever is to move, so the share is
+    // black's too.
     int wins = 0;
     repeat_playouts(position, ERROR_PLAYOUTS, [&](const PlayoutResult& result, const Position&) {
-        if (black_to_move ? result.normalized_score > 0.0f : result.normalized_score < 0.0f) {
-            ++wins;
-        }
+        if (result.normalized_score > 0.0f) ++wins;
     });
     const float b = static_cast<float>(wins) / static_cast<float>(ERROR_PLAYOUTS) - target;
     return (2.0f * b) * (2.0f * b);
@@ -55,12 +54,14 @@ PositionSets load_position_sets() {
             } catch (const SgfError&) {
                 continue;
             }
-            if (root.children.empty()) continue;
             const SgfNode* node = &root;
+            bool has_move = false;
             for (int depth = 0; depth < MAX_POSITION_NODE && !node->children.empty(); ++depth) {
                 node = &node->children.front();
+                has_move = has_move || node->first_value("B") != nullptr ||
+                           node->first_value("W") != nullptr;
             }
-            lists[kind]->push_back(node->position);
+            if (has_move) lists[kind]->push_back(node->position);
         }
     }
     return sets;

@@ -36,8 +36,8 @@ struct PositionSets {
     std::vector<Position> losses;
 };
 
-// (2 (p - target))^2, with p the share of ERROR_PLAYOUTS playouts won by the
-// side to move; a playout scored exactly 0 is no win.
+// (2 (p - target))^2, with p the share of ERROR_PLAYOUTS playouts won by
+// black and target black's result; a playout scored exactly 0 is no win.
 float position_squared_error(const Position& position, float target);
 
 // The mean of position_squared_error over every position of the three sets.
@@ -45,7 +45,7 @@ float position_sets_mse(const PositionSets& sets);
 
 // The positions of the files outcome_prefixes[k] + 1..MAX_POSITION_FILES +
 // ".sgf" in the working directory; a file that is missing, cannot be read or
-// holds no move is skipped.
+// whose main line holds no move is skipped.
 PositionSets load_position_sets();
 
 // A gene from one generator output: 10^(q / 10000 - 1) for q = r mod 20000,

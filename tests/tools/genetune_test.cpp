@@ -64,10 +64,25 @@ TEST_F(GeneTune, AZeroScoreIsNoWin) {
     EXPECT_FLOAT_EQ(position_sets_mse(sets), (4.0f + 0.0f + 1.0f) / 3.0f);
 }
 
+// The target is black's result, so who is to move must not change the error:
+// the white string alive with nine eyes wins every playout for white.
+TEST_F(GeneTune, MeasuresBlacksShareWhoeverIsToMove) {
+    Position black_to_move = even_position();
+    black_to_move.komi = 7.5f;
+    Position white_to_move = black_to_move;
+    white_to_move.play(BLACK, PASS_MOVE);
+    ASSERT_EQ(white_to_move.side_to_move, WHITE);
+    for (const Position* position : {&black_to_move, &white_to_move}) {
+        EXPECT_EQ(position_squared_error(*position, 0.0f), 0.0f);  // lost for black
+        EXPECT_EQ(position_squared_error(*position, 1.0f), 4.0f);
+    }
+}
+
 TEST_F(GeneTune, LoadsTheLastPositionOfEveryKindOfFile) {
     ScratchDirectory directory;
     ScratchDirectory::write("win\\1.sgf", "(;GM[1]SZ[9];B[ee];W[cc];B[gg])");
-    ScratchDirectory::write("win\\2.sgf", "(;GM[1]SZ[9])");  // no move
+    ScratchDirectory::write("win\\2.sgf", "(;GM[1]SZ[9])");             // no move
+    ScratchDirectory::write("win\\4.sgf", "(;GM[1]SZ[9];C[no move])");  // a node, no move
     ScratchDirectory::write("loss\\7000.sgf", "(;GM[1]SZ[9];B[ee])");
     ScratchDirectory::write("loss\\3.sgf", "(;GM[1]SZ[9];B[ee];W[ee])");  // occupied point
     ScratchDirectory::write("draw\\5.sgf", "(;GM[1]SZ[9];B[ee];W[cc])");

@@ -1,14 +1,15 @@
 #include "tools/genetune.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "board/owner_stats.h"
 #include "board/playout.h"
 #include "board/playout_pattern_table.h"
 #include "board/tuning_genes.h"
@@ -16,12 +17,12 @@
 #include "tools/outcome_prefixes.h"
 #include "tools/tool_commands.h"
 #include "util/atomic_file.h"
+#include "util/atomic_float.h"
+#include "util/job_threads.h"
 #include "util/log.h"
+#include "util/settings.h"
 
 float position_squared_error(const Position& position, float target) {
-    OwnerStats::reset_all();
-    playout_estimate(position, ERROR_ESTIMATE_PLAYOUTS, nullptr);
-
     // The target is black's result whoever is to move, so the share is
     // black's too.
     int wins = 0;
@@ -32,15 +33,46 @@ float position_squared_error(const Position& position, float target) {
     return (2.0f * b) * (2.0f * b);
 }
 
+namespace {
+
+struct MeasuredPosition {
+    const Position* position;
+    float target;
+};
+
+// One measuring thread's share: positions taken in turn from a common
+// counter, its sum added to the common total once at the end.
+struct ErrorJob {
+    const std::vector<MeasuredPosition>* positions;
+    std::atomic<std::size_t>* next;
+    float* error_sum;
+};
+
+void error_thread(ErrorJob* job) {
+    const std::unique_ptr<ErrorJob> owned(job);
+    double sum = 0.0;
+    for (std::size_t k = job->next->fetch_add(1); k < job->positions->size();
+         k = job->next->fetch_add(1)) {
+        const MeasuredPosition& measured = (*job->positions)[k];
+        sum += position_squared_error(*measured.position, measured.target);
+    }
+    atomic_add_float(job->error_sum, static_cast<float>(sum));
+}
+
+}  // namespace
+
 float position_sets_mse(const PositionSets& sets) {
-    float sum = 0.0f;
+    std::vector<MeasuredPosition> positions;
     const std::pair<const std::vector<Position>*, float> lists[] = {
         {&sets.wins, 1.0f}, {&sets.losses, 0.0f}, {&sets.draws, 0.5f}};
-    for (const auto& [positions, target] : lists) {
-        for (const Position& position : *positions) sum += position_squared_error(position, target);
+    for (const auto& [list, target] : lists) {
+        for (const Position& position : *list) positions.push_back({&position, target});
     }
-    const std::size_t count = sets.wins.size() + sets.losses.size() + sets.draws.size();
-    return sum / static_cast<float>(count);
+    std::atomic<std::size_t> next{0};
+    float error_sum = 0.0f;
+    const int threads = std::max(1, std::min(thread_count, static_cast<int>(positions.size())));
+    run_job_threads(threads, ErrorJob{&positions, &next, &error_sum}, error_thread);
+    return error_sum / static_cast<float>(positions.size());
 }
 
 PositionSets load_position_sets() {

@@ -10,10 +10,8 @@
 // tuning genes (board/tuning_genes.h), judged by how well playouts from
 // positions of known outcome predict that outcome.
 
-// Playouts per position in the error measure, after an estimate of
-// ERROR_ESTIMATE_PLAYOUTS that refills the ownership statistics.
+// Playouts per position in the error measure.
 constexpr int ERROR_PLAYOUTS = 250;
-constexpr int ERROR_ESTIMATE_PLAYOUTS = 32;
 // Position files read per kind, numbered from 1.
 constexpr int MAX_POSITION_FILES = 7000;
 // The deepest main-line node whose position a file gives.
@@ -40,7 +38,8 @@ struct PositionSets {
 // black and target black's result; a playout scored exactly 0 is no win.
 float position_squared_error(const Position& position, float target);
 
-// The mean of position_squared_error over every position of the three sets.
+// The mean of position_squared_error over every position of the three sets,
+// the positions shared out over thread_count threads.
 float position_sets_mse(const PositionSets& sets);
 
 // The positions of the files outcome_prefixes[k] + 1..MAX_POSITION_FILES +

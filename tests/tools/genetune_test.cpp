@@ -61,7 +61,11 @@ TEST_F(GeneTune, AZeroScoreIsNoWin) {
     sets.wins.push_back(position);
     sets.losses.push_back(position);
     sets.draws.push_back(position);
-    EXPECT_FLOAT_EQ(position_sets_mse(sets), (4.0f + 0.0f + 1.0f) / 3.0f);
+    // More threads than positions as well: each position is measured once.
+    for (int threads : {1, 2, 5}) {
+        thread_count = threads;
+        EXPECT_FLOAT_EQ(position_sets_mse(sets), (4.0f + 0.0f + 1.0f) / 3.0f) << threads;
+    }
 }
 
 // The target is black's result, so who is to move must not change the error:

@@ -3,7 +3,7 @@
 # with the genes of a genetune "matcher_" file compiled in and plays it
 # against the default engine, both at the same fixed number of playouts per
 # move, then says whether the tuned genes win with 95% confidence (the lower
-# end of gtp-match's 95% interval above an even score).
+# end of the match's 95% Wilson interval above an even score).
 # Usage: bench/genes_match.sh DEFAULT_BINARY MATCHER_FILE OUTDIR [games] [size]
 #                             [playouts] [engine threads] [games at once]
 # Example, the measurement of the training notes:
@@ -26,20 +26,14 @@ cmake -S "$top" -B "$out/build-genes" -DCMAKE_BUILD_TYPE=Release -DVANTU_TESTS=O
 nice cmake --build "$out/build-genes" --target vantu-cpu -j2 >> "$out/build.log"
 
 options="--gtp --noponder -t $threads -p $playouts"
-"$top/../shared/tools/gtp-match" \
+"$top/bench/gtp_match.py" \
     --a "$out/build-genes/vantu-cpu $options" --b "$default $options" \
     --games "$games" --size "$size" --komi 7.5 --move-timeout 600 --parallel "$parallel" \
     --sgf-dir "$out/sgf" --log "$out/gtp.log" | tee "$out/result.txt" || true
 
-# The same interval as gtp-match's: A's score with half a game either way.
-read -r a b < <(sed -n 's/^A wins \([0-9]*\), B wins \([0-9]*\).*/\1 \2/p' "$out/result.txt")
-awk -v a="$a" -v b="$b" 'BEGIN {
-    n = a + b
-    p = (a + 0.5) / (n + 1)
-    low = p - 1.96 * sqrt(p * (1 - p) / (n > 0 ? n : 1))
-    if (n > 0 && low > 0.5) {
-        print "tuned genes win with 95% confidence: adopt them (copy the file to data/tuning_genes.txt)"
-    } else {
-        print "no win with 95% confidence: keep the default genes"
-    }
-}' | tee -a "$out/result.txt"
+low=$(sed -n 's/.*95% Wilson interval \[\([0-9.]*\)%.*/\1/p' "$out/result.txt")
+if awk -v low="${low:-0}" 'BEGIN { exit !(low > 50) }'; then
+    echo "tuned genes win with 95% confidence: adopt them (copy the file to data/tuning_genes.txt)"
+else
+    echo "no win with 95% confidence: keep the default genes"
+fi | tee -a "$out/result.txt"

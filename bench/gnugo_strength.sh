@@ -21,7 +21,7 @@ level=${5:-10}
 threads=${6:-2}
 parallel=${7:-1}
 size=${8:-9}
-match=$top/../shared/tools/gtp-match
+match=$top/bench/gtp_match.py
 gnugo=/usr/games/gnugo
 mkdir -p "$out"
 
@@ -31,6 +31,6 @@ engine="bash -c 'exec $binary --gtp --noponder -t $threads 2>>$out/engine.\$\$.e
 
 "$match" --a "$engine" \
     --b "$gnugo --mode gtp --chinese-rules --level $level" \
-    --games "$games" --size $size --komi 7.5 --time "$seconds" --grace 2 \
+    --games "$games" --size "$size" --komi 7.5 --time "$seconds" --grace 2 \
     --parallel "$parallel" \
     --sgf-dir "$out/sgf" --log "$out/gtp.log" | tee "$out/result.txt"

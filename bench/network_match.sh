@@ -29,7 +29,7 @@ cmake --build "$out/build-base" --target vantu-cpu -j"$(nproc)" >/dev/null
 engine() {
     echo "bash -c 'exec $1 --gtp --noponder -t 1 -p $playouts 2>>$out/$2.\$\$.err'"
 }
-"$top/../shared/tools/gtp-match" --a "$(engine "$build_new/vantu-cpu" new)" \
+"$top/bench/gtp_match.py" --a "$(engine "$build_new/vantu-cpu" new)" \
     --b "$(engine "$out/build-base/vantu-cpu" base)" \
     --games "$games" --size 19 --komi 7.5 --move-timeout 600 --parallel "$parallel" \
     --sgf-dir "$out/sgf" --log "$out/gtp.log" | tee "$out/result.txt"

@@ -2,7 +2,7 @@
 ENGINE_PACKAGES="cmake g++ make libboost-program-options-dev libboost-thread-dev libboost-system-dev
   libboost-dev libopenblas-dev ocl-icd-opencl-dev opencl-headers opencl-clhpp-headers pocl-opencl-icd
   clinfo"
-TEST_PACKAGES="googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gnugo"
+TEST_PACKAGES="googletest libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev gnugo python3"
 
 # Installs whatever of the given packages is missing (as root, or through sudo).
 install_packages() {

@@ -24,9 +24,4 @@ done
 "$top/tests/run_tsan.sh" "$top/build-tsan"
 "$top/tests/fuzz/run_fuzzers.sh" "$top/build-fuzz" "${FUZZ_SECONDS:-30}"
 
-# The match runner lives beside the repository in the development set-up.
-if [ -x "$top/../shared/tools/gtp-match" ]; then
-    "$top/bench/gnugo_match.sh" "$top/build-test/vantu-cpu" 2
-else
-    echo "skipping the games against GNU Go: ../shared/tools/gtp-match is not there"
-fi
+"$top/bench/gnugo_match.sh" "$top/build-test/vantu-cpu" 2

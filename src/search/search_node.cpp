@@ -66,12 +66,20 @@ bool ChildOrder::operator()(const ChildRank& a, const ChildRank& b) const {
     const bool a_visited = a.visits > 0;
     const bool b_visited = b.visits > 0;
     if (a_visited != b_visited) return a_visited;
-    if (!a_visited) return a.node->prior > b.node->prior;
-    const bool mature = a.visits > maturity && b.visits > maturity && 2 * a.visits > max_visits &&
-                        2 * b.visits > max_visits;
-    // A NaN score compares equal to everything and falls through to visits.
-    if (mature && (a.score < b.score || a.score > b.score)) return a.score > b.score;
-    return a.visits > b.visits;
+    if (a_visited) {
+        const bool mature = a.visits > maturity && b.visits > maturity &&
+                            2 * a.visits > max_visits && 2 * b.visits > max_visits;
+        // A NaN score compares equal to everything and falls through to visits.
+        if (mature && (a.score < b.score || a.score > b.score)) return a.score > b.score;
+        if (a.visits != b.visits) return a.visits > b.visits;
+    }
+    // Ties go by prior, then by vertex: one fixed order, so that every sort
+    // of the same children (the report's table, its variation, the choice)
+    // puts the same one first.
+    const float p = a.node->prior;
+    const float q = b.node->prior;
+    if (p < q || p > q) return p > q;
+    return a.node->move < b.node->move;
 }
 
 void SearchNode::sort_for_choice(int color) {
@@ -84,9 +92,6 @@ void SearchNode::sort_for_choice(int color) {
         max_visits = std::max(max_visits, n);
     }
     if (ranks.empty()) return;
-    // Children the order holds equal end up in the reverse of their
-    // previous order.
-    std::reverse(ranks.begin(), ranks.end());
     std::stable_sort(ranks.begin(), ranks.end(), ChildOrder{maturity_visits, max_visits});
     SearchNode* head = nullptr;
     for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {

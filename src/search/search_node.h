@@ -108,7 +108,7 @@ struct ChildRank {
 // True when a ranks before b: visited children before unvisited ones; two
 // children that both have more than maturity visits and more than half of
 // the most-visited child's visits by score; other visited ones by visits;
-// unvisited ones by prior.
+// unvisited ones by prior. Children still equal go by prior, then by vertex.
 struct ChildOrder {
     int maturity;
     int max_visits;

@@ -121,6 +121,11 @@ bool repeats_earlier_position(const TrackedPosition& position, std::uint64_t sto
 
 }  // namespace
 
+LifeSolver::LifeSolver(const TrackedPosition& start) : position(start) {
+    position.forget_passes();
+    work_position = position;
+}
+
 void LifeSolver::solve_groups() {
     VertexSet seen;
     for (int x = 1; x <= position.size; ++x) {
@@ -290,12 +295,19 @@ int LifeSolver::expand(ProofNode& node, const TrackedPosition& position, int col
 }
 
 bool LifeSolver::is_eye_ignoring(const Position& position, int ignored, int color, int point) {
+    // The unplayed move is a stone of the side to move. Taken as the
+    // defender's when the attacker plays it, it would make eyes of the very
+    // points the attacker spoils.
+    const bool defender_moves = position.side_to_move == color;
+    const int own_move = defender_moves ? ignored : PASS_MOVE;
+    const int attacker_move = defender_moves ? PASS_MOVE : ignored;
+    if (point == attacker_move) return false;
     const int held_sides = neighbors_of_color(position, point, color);
-    if (held_sides < 3 || (ignored == PASS_MOVE && held_sides == 3)) return false;
+    if (held_sides < 3 || (own_move == PASS_MOVE && held_sides == 3)) return false;
     for (int k = 0; k < 4; ++k) {
         const int side = point + position.side_offsets[k];
         const int side_color = position.point_color[side];
-        if (side != ignored && side_color != color && side_color != OFF_BOARD) return false;
+        if (side != own_move && side_color != color && side_color != OFF_BOARD) return false;
     }
 
     int bad_diagonals = 0;
@@ -305,9 +317,9 @@ bool LifeSolver::is_eye_ignoring(const Position& position, int ignored, int colo
         const int diagonal_color = position.point_color[diagonal];
         if (diagonal_color == OFF_BOARD) {
             at_edge = true;
-        } else if (diagonal_color == 1 - color) {
+        } else if (diagonal_color == 1 - color || diagonal == attacker_move) {
             ++bad_diagonals;
-        } else if (diagonal_color == EMPTY && diagonal != ignored &&
+        } else if (diagonal_color == EMPTY && diagonal != own_move &&
                    neighbors_of_color(position, diagonal, color) < 4) {
             ++bad_diagonals;
         }

@@ -77,7 +77,9 @@ struct LifeSolver {
     // The current group's proof tree.
     std::unique_ptr<ProofNode> root;
 
-    explicit LifeSolver(const TrackedPosition& start) : position(start), work_position(start) {}
+    // Passes played before the search are no moves of it: they do not end
+    // it.
+    explicit LifeSolver(const TrackedPosition& start);
 
     // Searches every string of two or more stones that no earlier search
     // marked as part of its group, column by column, printing each result
@@ -100,7 +102,8 @@ struct LifeSolver {
     static int expand(ProofNode& node, const TrackedPosition& position, int color, int target,
                       int budget);
     // Whether the empty point is an eye of color once the point ignored (a
-    // candidate move not yet played, or PASS_MOVE) is taken as color's.
+    // candidate move of the side to move not yet played, or PASS_MOVE) is
+    // taken as that side's stone: color's own, or the opponent's.
     static bool is_eye_ignoring(const Position& position, int ignored, int color, int point);
     // Appends the string at vertex and, recursively, the strings linked to it
     // (through a shared liberty surrounded on three or four sides, or through

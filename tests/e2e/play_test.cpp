@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -59,15 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"console_search_commands_reply_once_in_gtp_mode", "boardsize 5\ngo\n1 name\n",
                    "= \n\n= \n\n=1 Vantu\n\n"}));
 
+// Every match of pattern in text, or the group'th capture of each.
+std::vector<std::string> matches(const std::string& text, const std::string& pattern,
+                                 int group = 0) {
+    std::vector<std::string> found;
+    const std::regex regex(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), regex);
+         it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[group].str());
+    }
+    return found;
+}
+
 // The clocks as showboard draws them, one line per player.
 std::vector<std::string> clock_lines(const std::string& err) {
-    std::vector<std::string> lines;
-    const std::regex line("(Black|White) time: [^\n]*");
-    for (auto it = std::sregex_iterator(err.begin(), err.end(), line); it != std::sregex_iterator();
-         ++it) {
-        lines.push_back(it->str());
-    }
-    return lines;
+    return matches(err, "(Black|White) time: [^\n]*");
 }
 
 TEST(PlayClock, ClockCommandsSetBothPlayersOrOne) {
@@ -107,6 +114,24 @@ TEST(PlayGenmove, MovesAreRecordedForTheAskedColourAndChargedToItsClock) {
     EXPECT_NE(clocks[0], "Black time: 00:10:00") << "black's search was charged";
     EXPECT_NE(clocks[1], "White time: 00:10:00") << "white's search was charged";
     EXPECT_NE(run.err.find("visits,"), std::string::npos) << "search statistics are printed";
+}
+
+TEST(PlayGenmove, ReportAndChoiceNameTheSameMoveWhenChildrenTie) {
+    // Twelve playouts leave most root children at one visit each.
+    setenv("POCL_CACHE_DIR", VANTU_POCL_CACHE_DIR, 0);
+    const std::string input =
+        "boardsize 9\ngenmove b\ngenmove w\ngenmove b\nboardsize 7\ngenmove b\ngenmove w\n";
+    for (const char* binary : {VANTU_CPU_BINARY, VANTU_GPU_BINARY}) {
+        const EngineRun run =
+            run_engine(binary, {"--gtp", "--noponder", "-p", "12", "-t", "1"}, input, 120);
+        ASSERT_EQ(run.exit_status, 0) << binary << "\n" << run.err;
+        const std::vector<std::string> played = matches(run.out, "= ([A-HJ]\\d)\n", 1);
+        ASSERT_EQ(played.size(), 5u) << binary << "\n" << run.out;
+        // A table row right after the search's blank line is the top one.
+        EXPECT_EQ(matches(run.err, "\n\n *([A-HJ]\\d) -> ", 1), played) << binary;
+        EXPECT_EQ(matches(run.err, "\n\\d+ visits, score [^\n]* PV: ([A-HJ]\\d) ", 1), played)
+            << binary;
+    }
 }
 
 TEST(PlayGenmove, KomiAdjustmentIsUndoneAfterTheCommand) {

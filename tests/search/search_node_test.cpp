@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,18 @@ TEST_F(SearchTree, ChoiceOrderRanksMatureChildrenByScoreOthersByVisits) {
          100,
          {{1, 0.5f, 200, 0.5f}, {2, 0.5f, 300, 0.5f}},
          {2, 1}},
-        {"equal scores and visits: reverse of the previous order",
+        {"equal scores and visits: higher prior first",
          100,
-         {{1, 0.5f, 200, 0.5f}, {2, 0.5f, 200, 0.5f}},
+         {{1, 0.2f, 200, 0.5f}, {2, 0.5f, 200, 0.5f}},
          {2, 1}},
-        {"visited before unvisited, unvisited by prior, equal priors reversed",
+        {"equal visits below maturity: higher prior first, then lower vertex",
          100,
-         {{1, 0.2f, 0, 0}, {2, 0.5f, 0, 0}, {3, 0.5f, 0, 0}, {4, 0.01f, 3, 0.1f}, {5, 0.1f, 0, 0}},
-         {4, 3, 2, 1, 5}},
+         {{3, 0.1f, 1, 0.9f}, {2, 0.3f, 1, 0.0f}, {1, 0.1f, 1, 0.5f}},
+         {2, 1, 3}},
+        {"visited before unvisited, unvisited by prior, equal priors by vertex",
+         100,
+         {{1, 0.2f, 0, 0}, {3, 0.5f, 0, 0}, {2, 0.5f, 0, 0}, {4, 0.01f, 3, 0.1f}, {5, 0.1f, 0, 0}},
+         {4, 2, 3, 1, 5}},
     };
     for (const ChoiceCase& c : cases) {
         maturity_visits = c.maturity;
@@ -61,6 +66,16 @@ TEST_F(SearchTree, ChoiceOrderRanksMatureChildrenByScoreOthersByVisits) {
         }
         tree.root.sort_for_choice(BLACK);
         EXPECT_EQ(tree.moves(), c.expected) << c.name;
+        // Sorting again from the sorted list or from prior order changes
+        // nothing: the report and the choice sort the same children in turn.
+        tree.root.sort_for_choice(BLACK);
+        EXPECT_EQ(tree.moves(), c.expected) << c.name << ", sorted again";
+        {
+            std::lock_guard<Spinlock> guard(tree.root.lock);
+            tree.root.sort_by_prior();
+        }
+        tree.root.sort_for_choice(BLACK);
+        EXPECT_EQ(tree.moves(), c.expected) << c.name << ", sorted from prior order";
     }
 }
 

@@ -33,25 +33,70 @@ std::string solve_one_group(const Game& game, const std::string& vertex) {
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(LifeSolver, TwoEyedGroupIsProvenAtOnce) {
-    const Game game = game_from_rows(
-        {
-            ". X . X .",  //
-            "X X X X X",  //
-            "O O O O O",  //
-            ". . . . .",  //
-            ". . . . .",  //
-        },
-        WHITE);
-    EXPECT_EQ(solve_one_group(game, "B4"), "Scanning group B4\nP: 0 D: 10000000 Iter: 0 PV: \n");
-}
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int to_move;
+    int passes_before;  // both sides passing once each, or not
+    const char* group;
+    const char* lines;
+};
 
-TEST(LifeSolver, GroupWhoseLastLibertyCanBeFilledIsDisproven) {
-    // White to move fills A1 at once; black to move can only pass first.
-    EXPECT_EQ(solve_one_group(game_from_rows(BLACK_IN_ATARI, WHITE), "A2"),
-              "Scanning group B2\nP: 10000000 D: 0 Iter: 1 PV: A1 \n");
-    EXPECT_EQ(solve_one_group(game_from_rows(BLACK_IN_ATARI, BLACK), "A2"),
-              "Scanning group B2\nP: 10000000 D: 0 Iter: 2 PV: pass A1 \n");
+// Groups whose fate is known by hand, with the line that settles each.
+TEST(LifeSolver, SettlesShapesKnownByHand) {
+    const std::vector<std::string> straight_three = {
+        ". . . . .",  //
+        ". . . . .",  //
+        "O O O O O",  //
+        "X X X X X",  //
+        "X . . . X",  //
+    };
+    const std::vector<std::string> bent_three = {
+        ". . . . .",  //
+        "O O O . .",  //
+        "X X O O .",  //
+        ". X X O .",  //
+        ". . X O .",  //
+    };
+    const std::vector<std::string> two_eyes = {
+        ". X . X .",  //
+        "X X X X X",  //
+        "O O O O O",  //
+        ". . . . .",  //
+        ". . . . .",  //
+    };
+    const std::vector<std::string> atari_on_the_edge = {
+        ". . . . .",  //
+        ". . . . .",  //
+        ". . . . .",  //
+        "O O O O .",  //
+        "X X . . .",  //
+    };
+    const ShapeCase cases[] = {
+        // White C1 leaves no eye: after black B1, white D1 captures.
+        {"straight three, attacker to move", straight_three, WHITE, 0, "A1",
+         "Scanning group B2\nP: 10000000 D: 0 Iter: 17 PV: C1 B1 D1 \n"},
+        {"straight three, defender to move", straight_three, BLACK, 0, "A1",
+         "Scanning group B2\nP: 0 D: 10000000 Iter: 1 PV: C1 \n"},
+        // White A1 takes the vital point: after black B1, white A2 captures.
+        {"bent three in the corner, attacker to move", bent_three, WHITE, 0, "A3",
+         "Scanning group B3\nP: 10000000 D: 0 Iter: 18 PV: A1 B1 A2 \n"},
+        {"two true eyes", two_eyes, WHITE, 0, "B4",
+         "Scanning group B4\nP: 0 D: 10000000 Iter: 0 PV: \n"},
+        // White to move fills A1 at once; black to move can only pass first.
+        {"last liberty, attacker to move", BLACK_IN_ATARI, WHITE, 0, "A2",
+         "Scanning group B2\nP: 10000000 D: 0 Iter: 1 PV: A1 \n"},
+        {"last liberty, defender to move", BLACK_IN_ATARI, BLACK, 0, "A2",
+         "Scanning group B2\nP: 10000000 D: 0 Iter: 2 PV: pass A1 \n"},
+        // Passes played before the search do not end it: black C1, white D1.
+        {"atari after two passes", atari_on_the_edge, BLACK, 2, "A1",
+         "Scanning group B1\nP: 10000000 D: 0 Iter: 4 PV: C1 D1 \n"},
+    };
+    for (const ShapeCase& c : cases) {
+        Game game = game_from_rows(c.rows, c.to_move);
+        for (int i = 0; i < c.passes_before; ++i) game.make_move(PASS_MOVE);
+        EXPECT_EQ(solve_one_group(game, c.group), c.lines) << c.name;
+    }
 }
 
 TEST(LifeSolver, PassChildJoinsFewCandidatesAndEscapesTheLastLibertyRule) {
@@ -142,6 +187,7 @@ struct EyeCase {
     const char* diagram;  // rows from the top, separated by "/"
     const char* point;
     const char* ignored;  // "" for a pass
+    int to_move;          // who plays the ignored point
     bool eye;
 };
 
@@ -160,7 +206,7 @@ class EyeIgnoringTest : public testing::TestWithParam<EyeCase> {};
 
 TEST_P(EyeIgnoringTest, CountsBadDiagonals) {
     const EyeCase& c = GetParam();
-    const Position position = position_from_rows(rows_of(c.diagram), WHITE);
+    const Position position = position_from_rows(rows_of(c.diagram), c.to_move);
     const std::string ignored_text = c.ignored;
     const int ignored = ignored_text.empty() ? PASS_MOVE : vertex_of(position.size, ignored_text);
     EXPECT_EQ(
@@ -169,24 +215,30 @@ TEST_P(EyeIgnoringTest, CountsBadDiagonals) {
 }
 
 // Black's eyes. An empty diagonal point is bad unless all four of its sides
-// are black (or border), or it is the candidate move, not yet played.
+// are black (or border), or it is black's candidate move, not yet played.
 INSTANTIATE_TEST_SUITE_P(
     LifeSolver, EyeIgnoringTest,
     testing::Values(
-        EyeCase{"corner_no_bad_diagonal", "..../..../XX../.X..", "A1", "", true},
-        EyeCase{"corner_opponent_diagonal", "..../..../XO../.X..", "A1", "", false},
-        EyeCase{"corner_open_diagonal", "..../..../X.../.X..", "A1", "", false},
-        EyeCase{"corner_open_diagonal_is_the_move", "..../..../X.../.X..", "A1", "B2", true},
-        EyeCase{"edge_no_bad_diagonal", "..../..../XXX./X.X.", "B1", "", true},
-        EyeCase{"edge_one_opponent_diagonal", "..../..../OXX./X.X.", "B1", "", false},
-        EyeCase{"edge_one_open_diagonal", "..../..../XX.X/X.XX", "B1", "", false},
-        EyeCase{"edge_open_diagonal_is_the_move", "..../..../XX.X/X.XX", "B1", "C2", true},
-        EyeCase{"middle_one_bad_diagonal", "...../.OXX./XX.X./.XXX./.....", "C3", "", true},
-        EyeCase{"middle_two_bad_diagonals", "...../.OXO./XX.X./.XXX./.....", "C3", "", false},
+        EyeCase{"corner_no_bad_diagonal", "..../..../XX../.X..", "A1", "", BLACK, true},
+        EyeCase{"corner_opponent_diagonal", "..../..../XO../.X..", "A1", "", BLACK, false},
+        EyeCase{"corner_open_diagonal", "..../..../X.../.X..", "A1", "", BLACK, false},
+        EyeCase{"corner_open_diagonal_is_the_move", "..../..../X.../.X..", "A1", "B2", BLACK, true},
+        EyeCase{"edge_no_bad_diagonal", "..../..../XXX./X.X.", "B1", "", BLACK, true},
+        EyeCase{"edge_one_opponent_diagonal", "..../..../OXX./X.X.", "B1", "", BLACK, false},
+        EyeCase{"edge_one_open_diagonal", "..../..../XX.X/X.XX", "B1", "", BLACK, false},
+        EyeCase{"edge_open_diagonal_is_the_move", "..../..../XX.X/X.XX", "B1", "C2", BLACK, true},
+        EyeCase{"middle_one_bad_diagonal", "...../.OXX./XX.X./.XXX./.....", "C3", "", BLACK, true},
+        EyeCase{"middle_two_bad_diagonals", "...../.OXO./XX.X./.XXX./.....", "C3", "", BLACK,
+                false},
         // Three black sides: an eye only when the move fills the fourth.
-        EyeCase{"three_sides_and_a_pass", "..../X.X./X.X./XXX.", "B2", "", false},
-        EyeCase{"three_sides_and_the_move", "..../X.X./X.X./XXX.", "B2", "B3", true},
-        EyeCase{"three_sides_and_another_move", "..../X.X./X.X./XXX.", "B2", "D4", false}),
+        EyeCase{"three_sides_and_a_pass", "..../X.X./X.X./XXX.", "B2", "", BLACK, false},
+        EyeCase{"three_sides_and_the_move", "..../X.X./X.X./XXX.", "B2", "B3", BLACK, true},
+        EyeCase{"three_sides_and_another_move", "..../X.X./X.X./XXX.", "B2", "D4", BLACK, false},
+        // White's move is a white stone: on a side, a diagonal or the point.
+        EyeCase{"side_is_whites_move", "..../X.X./X.X./XXX.", "B2", "B3", WHITE, false},
+        EyeCase{"edge_diagonal_is_whites_move", "..../..../XX.X/X.XX", "B1", "C2", WHITE, false},
+        EyeCase{"point_is_blacks_move", "..../..../XX../.X..", "A1", "A1", BLACK, true},
+        EyeCase{"point_is_whites_move", "..../..../XX../.X..", "A1", "A1", WHITE, false}),
     [](const testing::TestParamInfo<EyeCase>& info) { return std::string(info.param.name); });
 
 struct GroupCase {
@@ -257,34 +309,35 @@ TEST(LifeSolver, NestedBudgetFollowsTheTreeSize) {
     }
 }
 
-TEST(LifeSolver, GroupsAreScannedOnceAfterTwoPasses) {
-    // Black C6 and E6 share D6 and D5; the single stone B4 joins C6 through
-    // B5, held on three sides. White B1 and D1 share C1, held on three sides
-    // with the edge. The single stone G4 stands alone.
-    Game game = game_from_rows(
+TEST(LifeSolver, GroupsAreScannedOnceColumnByColumn) {
+    // Every scanned string has two eyes, so each search ends at once. Black
+    // A2-D2 and B4-C5 share B3 and C3; the single stone B6 joins B4-C5
+    // through B5, held on three sides. White H1-H4 and J6-J7 share J5, held
+    // on three sides with the edge. The single stone F8 stands alone.
+    const Game game = game_from_rows(
         {
-            ". . . . . . .",  //
-            ". X X . X X .",  //
-            ". . X . X . .",  //
-            ". X . . . . O",  //
-            ". . . . . . .",  //
-            ". O . . . . .",  //
-            ". O . O O . .",  //
+            ". . . . . . . . .",  //
+            ". . . . . X . . .",  //
+            ". . . . . . . . O",  //
+            ". X . . . . . . O",  //
+            ". . X . . . . . .",  //
+            ". X X . . . . O O",  //
+            ". . . . . . . O .",  //
+            "X X X X . . . O O",  //
+            ". X . X . . . O .",  //
         },
-        BLACK);
-    game.make_move(PASS_MOVE);
-    game.make_move(PASS_MOVE);
+        WHITE);
     quiet_mode = false;
     LifeSolver solver(game);
     testing::internal::CaptureStderr();
     solver.solve_groups();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Scanning group B1\n"
+              "Scanning group B2\n"
               "P: 0 D: 10000000 Iter: 0 PV: \n"
-              "Marking B1 E1 as seen\n"
-              "Scanning group C6\n"
+              "Marking B2 C4 B6 as seen\n"
+              "Scanning group J4\n"
               "P: 0 D: 10000000 Iter: 0 PV: \n"
-              "Marking C6 F6 B4 as seen\n");
+              "Marking J4 J6 as seen\n");
     EXPECT_EQ(solver.position.stones_hash, game.stones_hash);
 }
 

@@ -187,7 +187,7 @@ int Search::find_move(int color, int flags, int budget) {
     int& root_cost = full_root_cost[game->size];
     const bool affordable = budget > root_cost;
     if (!affordable) {
-        log_printf("%d cs left for a root that took %d cs: a quick search without networks.\n",
+        log_printf("%d cs left, a full root takes %d cs: a quick search without networks.\n",
                    std::max(budget, 0), root_cost);
         use_networks(false);
         budget = std::min(budget, QUICK_SEARCH_TIME);

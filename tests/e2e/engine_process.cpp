@@ -160,13 +160,12 @@ std::string LiveEngine::reply(int timeout_ms) {
     }
 }
 
-std::string LiveEngine::timed_exchange(const std::string& line, int timeout_ms,
-                                       double& waited_ms) {
+std::string LiveEngine::timed_exchange(const std::string& line, int timeout_ms, double& waited_ms) {
     const auto sent = std::chrono::steady_clock::now();
     send(line);
     std::string text = reply(timeout_ms);
-    waited_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
-                    .count();
+    waited_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
     return text;
 }
 

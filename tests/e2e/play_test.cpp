@@ -143,8 +143,7 @@ TEST(PlayClock, AFastGameNeverOverrunsTheClock) {
             engine.timed_exchange(std::string("genmove ") + colors[side], 30000, waited_ms);
         left[side] -= waited_ms / 1000.0;
         ASSERT_GT(left[side], 0.0) << "move " << moves + 1 << " overran the clock";
-        ASSERT_TRUE(std::regex_match(move, std::regex("= ([A-HJ-T]\\d+|pass|resign)\n\n")))
-            << move;
+        ASSERT_TRUE(std::regex_match(move, std::regex("= ([A-HJ-T]\\d+|pass|resign)\n\n"))) << move;
         if (move == "= resign\n\n") break;
         passes = move == "= pass\n\n" ? passes + 1 : 0;
     }

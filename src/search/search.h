@@ -39,11 +39,12 @@ struct Search {
     // move arrived; the caller plays the move.
     int generate_move(int color, int flags, const Timestamp& received = now());
     // The steps of generate_move between the time budget and the clock
-    // charge: the book probe; the root's estimate, expansion and (with_policy)
-    // network priors; the main loop on every thread until the budget (in
-    // centiseconds from start), the playout limit or an exit rule ends it; the
-    // search report; the choice among the root's children with the pass and
-    // resignation rules.
+    // charge, budget being the centiseconds left from now: the book probe;
+    // without networks when the budget cannot pay for a full root, the root's
+    // estimate, expansion and (with_policy) network priors; the main loop on
+    // every thread until the budget (in centiseconds from start), the playout
+    // limit or an exit rule ends it; the search report; the choice among the
+    // root's children with the pass and resignation rules.
     int find_move(int color, int flags, int budget);
     void prepare_root(int color, bool with_policy);
     void search_until_done(int color, int budget, const Timestamp& start);

@@ -180,11 +180,12 @@ std::string unexpected(const std::string& line, const std::string& reply,
     return reply == expected ? "" : line + " got \"" + reply + "\"";
 }
 
-// Loads the middle game and sets the clock, each line answered by the empty
-// success.
-std::string set_up_middle_game(LiveEngine& engine, const std::string& clock_line) {
+// Loads the middle game and sends the clock lines, each answered by the
+// empty success.
+std::string set_up_middle_game(LiveEngine& engine, std::vector<std::string> clock_lines) {
+    clock_lines.insert(clock_lines.begin(), MIDDLE_GAME);
     double waited_ms = 0.0;
-    for (const std::string& line : {MIDDLE_GAME, clock_line}) {
+    for (const std::string& line : clock_lines) {
         const std::string reply = engine.timed_exchange(line, 60000, waited_ms);
         if (reply != "= \n\n") return unexpected(line, reply, "= \n\n");
     }
@@ -200,11 +201,10 @@ std::string too_slow(const std::string& line, double waited_ms, double limit_ms)
 
 std::string check_zero_clock_move(const std::string& binary, double limit_ms) {
     LiveEngine engine({"--gtp", "--quiet", "--noponder", "-t", "2"}, "", binary);
-    const std::string problem = set_up_middle_game(engine, "kgs-time_settings absolute 600");
+    const std::string problem =
+        set_up_middle_game(engine, {"kgs-time_settings absolute 600", "time_left b 0 0"});
     if (!problem.empty()) return problem;
     double waited_ms = 0.0;
-    const std::string reply = engine.timed_exchange("time_left b 0 0", 5000, waited_ms);
-    if (reply != "= \n\n") return unexpected("time_left b 0 0", reply, "= \n\n");
     const std::string move = engine.timed_exchange("genmove b", 60000, waited_ms);
     if (move.rfind("= ", 0) != 0) return "genmove b got \"" + move + "\"";
     return too_slow("genmove b", waited_ms, limit_ms);
@@ -212,7 +212,7 @@ std::string check_zero_clock_move(const std::string& binary, double limit_ms) {
 
 std::string check_clock_commands_while_pondering(const std::string& binary, double limit_ms) {
     LiveEngine engine({"--gtp", "--quiet", "-t", "2"}, "", binary);
-    std::string problems = set_up_middle_game(engine, "kgs-time_settings absolute 60");
+    std::string problems = set_up_middle_game(engine, {"kgs-time_settings absolute 60"});
     if (!problems.empty()) return problems;
     double waited_ms = 0.0;
     std::string move = engine.timed_exchange("genmove b", 60000, waited_ms);

@@ -1,10 +1,9 @@
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "board/game.h"
+#include "frontend/command_loop.h"
 #include "frontend/commands.h"
-#include "search/search.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -17,17 +16,6 @@ void restart_clock(Game& game, int main_time, int byo_yomi_time, int stones, int
     clock.expected_moves = game.size * game.size / 5;
     clock.reset();
     clock.start_turns();
-}
-
-// The engine is the side not to move after time_left; komi_adjust works
-// against it as during genmove.
-void ponder_after_time_left(Game& game) {
-    const float saved_komi = game.komi;
-    if (komi_adjust) game.komi += game.side_to_move == BLACK ? -1.0f : 1.0f;
-    auto search = std::make_unique<Search>(game);
-    search->ponder_until_input();
-    game.komi = saved_komi;
-    search->root.delete_subtree();
 }
 
 }  // namespace
@@ -61,7 +49,7 @@ void cmd_time_left(Game& game, int id, const std::string& text) {
     } else if (color_word == "b" || color_word == "black") {
         color = BLACK;
     } else {
-        gtp_reply_fail(id, "Color in time adjust not understood.\n");
+        gtp_reply_fail(id, "Color in time adjust not understood.");
         return;
     }
 
@@ -87,7 +75,7 @@ void cmd_time_left(Game& game, int id, const std::string& text) {
     }
     gtp_reply_ok(id, "%s", "");
 
-    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_after_time_left(game);
+    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);
 }
 
 void cmd_kgs_time_settings(Game& game, int id, const std::string& text) {

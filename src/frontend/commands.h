@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/game_clock.h"
 #include "tools/tool_commands.h"
 
 struct Game;
@@ -12,8 +13,9 @@ struct Game;
 // searches alike in a fresh process and in a long-lived one.
 void forget_search_state();
 
-// One search for color with the generate_move flags; its tree goes with it.
-int search_move(Game& game, int color, int flags);
+// One search for color with the generate_move flags, its time counted from
+// received; its tree goes with it.
+int search_move(Game& game, int color, int flags, const Timestamp& received = now());
 
 // Game and move commands.
 void cmd_boardsize(Game& game, int id, const std::string& text);

@@ -4,7 +4,9 @@
 
 #include "board/game.h"
 #include "board/owner_stats.h"
+#include "frontend/command_loop.h"
 #include "frontend/commands.h"
+#include "frontend/gtp.h"
 #include "search/search.h"
 #include "search/transposition_table.h"
 #include "util/log.h"
@@ -15,9 +17,9 @@ void forget_search_state() {
     OwnerStats::reset_all();
 }
 
-int search_move(Game& game, int color, int flags) {
+int search_move(Game& game, int color, int flags, const Timestamp& received) {
     auto search = std::make_unique<Search>(game);
-    const int move = search->generate_move(color, flags);
+    const int move = search->generate_move(color, flags, received);
     search->root.delete_subtree();
     return move;
 }
@@ -29,12 +31,6 @@ int color_of_word(const std::string& word) {
     if (word == "w" || word == "white") return WHITE;
     if (word == "b" || word == "black") return BLACK;
     return -1;
-}
-
-void ponder(Game& game) {
-    auto search = std::make_unique<Search>(game);
-    search->ponder_until_input();
-    search->root.delete_subtree();
 }
 
 // Under territory scoring the engine's area count favours it by about a
@@ -147,12 +143,12 @@ void cmd_genmove(Game& game, int id, const std::string& text) {
     if (color < 0) return;
     const float saved_komi = game.komi;
     adjust_komi_against(game, color);
-    const int move = search_move(game, color, 0);
+    const int move = search_move(game, color, 0, command_received());
     game.make_move_as(color, move);
+    game.komi = saved_komi;
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
     // The controller has the move; the opponent's thinking time is ours.
-    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder(game);
-    game.komi = saved_komi;
+    if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);
 }
 
 void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
@@ -163,7 +159,7 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     // Cleanup is asked for after both sides passed with dead stones left on
     // the board: the search must not see those passes.
     game.forget_passes();
-    const int move = search_move(game, color, AVOID_PASS);
+    const int move = search_move(game, color, AVOID_PASS, command_received());
     game.make_move_as(color, move);
     game.komi = saved_komi;
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());

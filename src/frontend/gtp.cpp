@@ -144,6 +144,12 @@ std::string clean(const std::string& raw, bool lower_case) {
     cleaned.reserve(raw.size());
     for (char c : raw) {
         unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '#') {
+            // A comment, and the blanks that set it off, are no part of the
+            // command.
+            while (!cleaned.empty() && is_white_space(cleaned.back())) cleaned.pop_back();
+            break;
+        }
         if (byte == 9) {
             c = ' ';
         } else if ((byte >= 1 && byte <= 8) || (byte >= 11 && byte <= 31) || byte == 127) {
@@ -184,6 +190,14 @@ CommandLine split_id(const std::string& cleaned) {
     return command;
 }
 
+// Lines that GTP says to discard: nothing but blanks once cleaned.
+bool is_blank(const std::string& cleaned) {
+    return cleaned.find_first_not_of(" \n") == std::string::npos;
+}
+
+// When the line of the command now running arrived.
+Timestamp line_received;
+
 const CommandEntry* find_entry(const std::string& text) {
     for (const CommandEntry& entry : command_table()) {
         if (matches(entry, text)) return &entry;
@@ -197,10 +211,11 @@ std::string clean_line(const std::string& raw) {
     return clean(raw, raw.find("loadsgf") == std::string::npos);
 }
 
-void execute_command(Game& game, std::string line) {
+void execute_command(Game& game, std::string line, const Timestamp& received) {
     const std::string cleaned = clean_line(line);
-    if (cleaned.empty() || cleaned == "#") return;
+    if (is_blank(cleaned)) return;
     if (cleaned == "exit") std::exit(0);
+    line_received = received;
 
     CommandLine command = split_id(cleaned);
     const CommandEntry* entry = find_entry(command.text);
@@ -216,9 +231,13 @@ void execute_command(Game& game, std::string line) {
     entry->handler(game, command.id, command.text);
 }
 
+const Timestamp& command_received() {
+    return line_received;
+}
+
 const char* command_word(const std::string& line) {
     const std::string cleaned = clean_line(line);
-    if (cleaned.empty() || cleaned == "#") return nullptr;
+    if (is_blank(cleaned)) return nullptr;
     if (cleaned == "exit") return "exit";
     const CommandEntry* entry = find_entry(split_id(cleaned).text);
     return entry == nullptr ? nullptr : entry->word;

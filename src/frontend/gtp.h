@@ -3,20 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "board/game_clock.h"
+
 struct Game;
 
 // The commands list_commands reports, in order; "quit" stands in it twice.
 extern const std::vector<std::string> gtp_commands;
 
 // Copies the raw line with tabs turned into blanks, control bytes dropped,
-// runs of white space shortened to their first character, and ASCII capitals
+// runs of white space shortened to their first character, a comment (from
+// '#' to the end, with the blanks before it) removed, and ASCII capitals
 // lower-cased unless the line holds the word "loadsgf".
 std::string clean_line(const std::string& raw);
 
-// Interprets one input line of the GTP or console loop and writes at most one
-// reply. "quit" and "exit" end the process.
-void execute_command(Game& game, std::string line);
+// Interprets one input line of the GTP or console loop, which arrived at
+// received, and writes at most one reply; a line that is blank once cleaned
+// gets none. "quit" and "exit" end the process.
+void execute_command(Game& game, std::string line, const Timestamp& received = now());
+
+// When the line of the command that execute_command is running arrived: a
+// move's time counts from there.
+const Timestamp& command_received();
 
 // The word of the command that execute_command runs for line, or null when it
-// runs none (an empty or comment line, an unknown command).
+// runs none (a blank or comment line, an unknown command).
 const char* command_word(const std::string& line);

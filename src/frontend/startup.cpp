@@ -57,6 +57,14 @@ void set_default_settings() {
 
 namespace {
 
+// A negative margin would let every move overrun its budget by as much.
+void refuse_negative_margin(int centiseconds) {
+    if (centiseconds < 0) {
+        throw po::error("the argument ('" + std::to_string(centiseconds) +
+                        "') for option '--lagbuffer' must not be negative");
+    }
+}
+
 po::options_description option_description() {
     po::options_description description("Allowed options");
     // clang-format off
@@ -66,7 +74,8 @@ po::options_description option_description() {
         ("threads,t", po::value<int>()->default_value(thread_count),
          "Number of threads to use.")
         ("playouts,p", po::value<int>(), "Limit number of playouts.")
-        ("lagbuffer,b", po::value<int>()->default_value(move_time_margin),
+        ("lagbuffer,b", po::value<int>()->default_value(move_time_margin)
+                            ->notifier(refuse_negative_margin),
          "Safety margin for time usage in centiseconds.")
         ("logfile,l", po::value<std::string>(), "File to log input/output to.")
         ("quiet,q", "Disable all diagnostic output.")

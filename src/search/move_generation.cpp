@@ -26,6 +26,17 @@ constexpr int ESTIMATE_PLAYOUTS = 64;
 constexpr int PROGRESS_INTERVAL = 250;
 constexpr int EXIT_CHECK_PERIOD = 128;
 constexpr int MIN_RESIGN_VISITS = 91;
+// The longest search, in centiseconds, of a move that cannot afford the
+// networks: with what the estimate and the expansion take, the move is
+// answered within a few tens of milliseconds.
+constexpr int QUICK_SEARCH_TIME = 2;
+
+// What the last full root preparation took on each board size, in
+// centiseconds; 0 before the first. The estimate playouts, the value
+// network over its symmetries and the policy network are paid before the
+// search looks at its budget: a move whose budget is not above this cannot
+// afford them.
+int full_root_cost[MAX_BOARD_SIZE + 1] = {};
 
 // A book move for color, chosen with probability count / total among the
 // legal moves whose resulting position the book holds; nothing when none.
@@ -154,31 +165,44 @@ void charge_clock(GameClock& clock, int color, int used) {
     }
 }
 
-int Search::generate_move(int color, int flags) {
+int Search::generate_move(int color, int flags, const Timestamp& received) {
     GameClock& clock = game->clock;
-    clock.turn_start[color] = now();
+    clock.turn_start[color] = received;
     backend_prepare_thread();
     game->set_side_to_move(color);
-    const Timestamp start = now();
 
     clock.expected_moves = expected_moves_for(game->size);
     const int budget = move_time_budget(clock, color, move_time_margin);
+    const int move = find_move(color, flags, budget - elapsed_centiseconds(received, now()));
+    charge_clock(clock, color, elapsed_centiseconds(received, now()));
+    return move;
+}
 
+int Search::find_move(int color, int flags, int budget) {
     if (game->move_number <= LAST_BOOK_MOVE_NUMBER) {
         if (const std::optional<int> move = book_move(*game, color)) return *move;
     }
 
-    prepare_root(color);
+    const Timestamp start = now();
+    int& root_cost = full_root_cost[game->size];
+    const bool affordable = budget > root_cost;
+    if (!affordable) {
+        log_printf("%d cs left, a full root takes %d cs: a quick search without networks.\n",
+                   std::max(budget, 0), root_cost);
+        use_networks(false);
+        budget = std::min(budget, QUICK_SEARCH_TIME);
+    }
+    prepare_root(color, affordable);
+    if (affordable) root_cost = elapsed_centiseconds(start, now());
+
     search_until_done(color, budget, start);
     if (!root.has_children()) return PASS_MOVE;
-
-    charge_clock(clock, color, elapsed_centiseconds(clock.turn_start[color], now()));
     log_printf("\n");
     report_search(start);
     return choose_move(color, flags);
 }
 
-void Search::prepare_root(int color) {
+void Search::prepare_root(int color, bool with_policy) {
     OwnerStats::reset_all();
     float score = 0.0f;
     const float estimate = playout_estimate(*game, ESTIMATE_PLAYOUTS, &score);
@@ -196,14 +220,16 @@ void Search::prepare_root(int color) {
     }
 
     root.expand_from_patterns(node_count, *game, true, use_nets);
-    // Asked whatever use_nets says: on 19x19 the root always carries the
-    // policy network's priors; elsewhere it only gains a pass of prior 0.
-    root.request_net_eval(node_count, *game, true);
-    // Off 19x19 the network-expanded root holds raw predictor strengths
-    // (about 0.01 to several hundred) where its selection formula expects
-    // probabilities; unscaled, they hand out visits by prior alone and the
-    // winrates hardly count.
-    if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
+    if (with_policy) {
+        // Asked whatever use_nets says: on 19x19 the root always carries the
+        // policy network's priors; elsewhere it only gains a pass of prior 0.
+        root.request_net_eval(node_count, *game, true);
+        // Off 19x19 the network-expanded root holds raw predictor strengths
+        // (about 0.01 to several hundred) where its selection formula expects
+        // probabilities; unscaled, they hand out visits by prior alone and the
+        // winrates hardly count.
+        if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
+    }
     prune_superko_children(root, *game, color);
 }
 
@@ -211,7 +237,7 @@ void Search::search_until_done(int color, int budget, const Timestamp& start) {
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
-    start_workers(workers);
+    start_workers(workers, thread_count - 1);
 
     float first_prior = 0.0f;
     float second_prior = 0.0f;

@@ -1,7 +1,5 @@
 #include "search/search.h"
 
-#include <sys/select.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -20,7 +18,11 @@
 Search::Search(Game& g) : game(&g) {
     root.stones_at_creation = g.stones_on_board[BLACK] + g.stones_on_board[WHITE];
     max_playouts = playout_limit == 0 ? INT_MAX : playout_limit;
-    use_nets = nets_enabled && g.size == NET_BOARD_SIZE;
+    use_networks(nets_enabled && g.size == NET_BOARD_SIZE);
+}
+
+void Search::use_networks(bool on) {
+    use_nets = on;
     // The exploration term keeps the same weight whatever ran before, so a
     // network search does not depend on an earlier search on another size.
     uct_coefficient = 0.00025f;
@@ -297,8 +299,8 @@ void search_worker_thread(SearchWorkerArg* arg) {
     delete arg;
 }
 
-void Search::start_workers(std::vector<std::thread>& workers) {
-    for (int i = 1; i < thread_count; ++i) {
+void Search::start_workers(std::vector<std::thread>& workers, int count) {
+    for (int i = 0; i < count; ++i) {
         workers.emplace_back(search_worker_thread, new SearchWorkerArg{game, this, &root});
     }
 }
@@ -310,33 +312,15 @@ void Search::stop_workers(std::vector<std::thread>& workers) {
     workers.clear();
 }
 
-namespace {
-
-bool input_waiting() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(0, &readable);
-    timeval no_wait{0, 0};
-    select(1, &readable, nullptr, nullptr, &no_wait);
-    return FD_ISSET(0, &readable);
-}
-
-}  // namespace
-
-void Search::ponder_until_input() {
+void Search::ponder(const std::function<void()>& wait) {
     OwnerStats::reset_all();
     playout_estimate(*game, 64, nullptr);
 
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
-    start_workers(workers);
-    PlayoutResult result;
-    do {
-        TrackedPosition copy = *game;
-        simulate(result, copy, root);
-        playout_count.fetch_add(1);
-    } while (!input_waiting());
+    start_workers(workers, thread_count);
+    wait();
     stop_workers(workers);
 
     log_printf("\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,25 +31,31 @@ struct Search {
 
     // Also sets the process-wide selection constants for the board size.
     explicit Search(Game& game);
+    // Sets use_nets and the process-wide selection constants that go with it.
+    void use_networks(bool on);
 
     // The move for color: a vertex, PASS_MOVE or RESIGN_MOVE. Charges the
-    // clock of color; the caller plays the move.
-    int generate_move(int color, int flags);
-    // The steps of generate_move after the time budget and the book probe:
-    // the root's estimate, expansion and network priors; the main loop on
-    // every thread until the budget, the playout limit or an exit rule ends
-    // it; the search report; the choice among the root's children with the
-    // pass and resignation rules.
-    void prepare_root(int color);
+    // clock of color with the time since received, when the request for the
+    // move arrived; the caller plays the move.
+    int generate_move(int color, int flags, const Timestamp& received = now());
+    // The steps of generate_move between the time budget and the clock
+    // charge, budget being the centiseconds left from now: the book probe;
+    // without networks when the budget cannot pay for a full root, the root's
+    // estimate, expansion and (with_policy) network priors; the main loop on
+    // every thread until the budget (in centiseconds from start), the playout
+    // limit or an exit rule ends it; the search report; the choice among the
+    // root's children with the pass and resignation rules.
+    int find_move(int color, int flags, int budget);
+    void prepare_root(int color, bool with_policy);
     void search_until_done(int color, int budget, const Timestamp& start);
     // The exit rules checked now and then in the main loop: true when the
     // search may stop before its budget.
     bool may_exit_early(int color, int elapsed, int budget, bool& very_early_eligible);
     void report_search(const Timestamp& start);
     int choose_move(int color, int flags);
-    // Searches the game position on every thread until a line is waiting on
-    // standard input (left unread), then prints the root table.
-    void ponder_until_input();
+    // Searches the game position on thread_count workers while the calling
+    // thread runs wait, until wait returns; then prints the root table.
+    void ponder(const std::function<void()>& wait);
 
     // One simulation from node, whose position is the caller's private copy:
     // the value evaluation when due, expansion, descent to a child (or a
@@ -69,8 +76,8 @@ struct Search {
     // The principal variation below node; position is changed.
     std::string pv_text(TrackedPosition& position, SearchNode& node);
 
-    // thread_count - 1 workers simulating from the root while running is set.
-    void start_workers(std::vector<std::thread>& workers);
+    // count workers simulating from the root while running is set.
+    void start_workers(std::vector<std::thread>& workers, int count);
     void stop_workers(std::vector<std::thread>& workers);
 };
 

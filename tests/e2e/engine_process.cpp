@@ -103,7 +103,8 @@ EngineRun run_gtp(const std::string& input, std::vector<std::string> extra_args)
     return run_engine(VANTU_CPU_BINARY, args, input);
 }
 
-LiveEngine::LiveEngine(const std::vector<std::string>& args, const std::string& working_dir) {
+LiveEngine::LiveEngine(const std::vector<std::string>& args, const std::string& working_dir,
+                       const std::string& binary) {
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe)) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -115,7 +116,7 @@ LiveEngine::LiveEngine(const std::vector<std::string>& args, const std::string& 
         dup2(null_fd, 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], null_fd}) close(fd);
         if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);
-        exec_engine(VANTU_CPU_BINARY, args);
+        exec_engine(binary, args);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -157,6 +158,84 @@ std::string LiveEngine::reply(int timeout_ms) {
         if (n <= 0) return "";
         buffer_.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+std::string LiveEngine::timed_exchange(const std::string& line, int timeout_ms, double& waited_ms) {
+    const auto sent = std::chrono::steady_clock::now();
+    send(line);
+    std::string text = reply(timeout_ms);
+    waited_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+    return text;
+}
+
+namespace {
+
+const std::string MIDDLE_GAME =
+    std::string("loadsgf ") + VANTU_TEST_DATA_DIR + "/tom9d-2004-excerpt.sgf 120";
+
+// The engine's reply to line when it is not expected.
+std::string unexpected(const std::string& line, const std::string& reply,
+                       const std::string& expected) {
+    return reply == expected ? "" : line + " got \"" + reply + "\"";
+}
+
+// Loads the middle game and sends the clock lines, each answered by the
+// empty success.
+std::string set_up_middle_game(LiveEngine& engine, std::vector<std::string> clock_lines) {
+    clock_lines.insert(clock_lines.begin(), MIDDLE_GAME);
+    double waited_ms = 0.0;
+    for (const std::string& line : clock_lines) {
+        const std::string reply = engine.timed_exchange(line, 60000, waited_ms);
+        if (reply != "= \n\n") return unexpected(line, reply, "= \n\n");
+    }
+    return "";
+}
+
+std::string too_slow(const std::string& line, double waited_ms, double limit_ms) {
+    if (waited_ms <= limit_ms) return "";
+    return line + " took " + std::to_string(waited_ms) + " ms";
+}
+
+}  // namespace
+
+std::string check_zero_clock_move(const std::string& binary, double limit_ms) {
+    LiveEngine engine({"--gtp", "--quiet", "--noponder", "-t", "2"}, "", binary);
+    const std::string problem =
+        set_up_middle_game(engine, {"kgs-time_settings absolute 600", "time_left b 0 0"});
+    if (!problem.empty()) return problem;
+    double waited_ms = 0.0;
+    const std::string move = engine.timed_exchange("genmove b", 60000, waited_ms);
+    if (move.rfind("= ", 0) != 0) return "genmove b got \"" + move + "\"";
+    return too_slow("genmove b", waited_ms, limit_ms);
+}
+
+std::string check_clock_commands_while_pondering(const std::string& binary, double limit_ms) {
+    LiveEngine engine({"--gtp", "--quiet", "-t", "2"}, "", binary);
+    std::string problems = set_up_middle_game(engine, {"kgs-time_settings absolute 60"});
+    if (!problems.empty()) return problems;
+    double waited_ms = 0.0;
+    std::string move = engine.timed_exchange("genmove b", 60000, waited_ms);
+    if (move.rfind("= ", 0) != 0) return "genmove b got \"" + move + "\"";
+    // The engine ponders now; networks are being evaluated when a line comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const struct {
+        const char* line;
+        const char* reply;
+    } clock_commands[] = {
+        {"time_left w 50 0", "= \n\n"},
+        {"1 time_left x 1 1", "?1 Color in time adjust not understood.\n\n"},
+        {"kgs-time_settings byoyomi 60 5 3", "= \n\n"},
+        {"time_settings 60 5 3", "= \n\n"},
+    };
+    for (const auto& command : clock_commands) {
+        const std::string reply = engine.timed_exchange(command.line, 5000, waited_ms);
+        problems += unexpected(command.line, reply, command.reply);
+        problems += too_slow(command.line, waited_ms, limit_ms);
+    }
+    move = engine.timed_exchange("genmove w", 60000, waited_ms);
+    if (move.rfind("= ", 0) != 0) problems += "genmove w got \"" + move + "\"";
+    return problems;
 }
 
 std::string make_temp_dir() {

@@ -41,12 +41,13 @@ class ScratchDir {
     std::string path_;
 };
 
-// The CPU build driven one line at a time, as a controller drives it, in the
-// working directory given (the test's own when empty); its diagnostics are
-// dropped. Killed when the object goes.
+// A program (the CPU build unless named) driven one line at a time, as a
+// controller drives it, in the working directory given (the test's own when
+// empty); its diagnostics are dropped. Killed when the object goes.
 class LiveEngine {
   public:
-    explicit LiveEngine(const std::vector<std::string>& args, const std::string& working_dir = "");
+    explicit LiveEngine(const std::vector<std::string>& args, const std::string& working_dir = "",
+                        const std::string& binary = VANTU_CPU_BINARY);
     ~LiveEngine();
     LiveEngine(const LiveEngine&) = delete;
     LiveEngine& operator=(const LiveEngine&) = delete;
@@ -55,6 +56,9 @@ class LiveEngine {
     // The next reply (up to its empty line), or "" when none came in time or
     // the engine closed its output.
     std::string reply(int timeout_ms);
+    // Sends line and waits for its reply; the milliseconds from sending to
+    // the whole reply go to waited_ms.
+    std::string timed_exchange(const std::string& line, int timeout_ms, double& waited_ms);
 
   private:
     int pid_ = -1;
@@ -62,3 +66,15 @@ class LiveEngine {
     int from_engine_ = -1;
     std::string buffer_;
 };
+
+// Clock checks shared by both programs, on move 120 of the collection game in
+// the test data (a 19x19 middle game) with 2 threads. Each returns a
+// description of what went wrong, or "" when nothing did.
+
+// A genmove for black with no time left on an absolute clock, answered
+// within limit_ms.
+std::string check_zero_clock_move(const std::string& binary, double limit_ms);
+
+// Clock commands sent while the engine ponders after its move, each answered
+// within limit_ms, and the engine still answers the next move afterwards.
+std::string check_clock_commands_while_pondering(const std::string& binary, double limit_ms);

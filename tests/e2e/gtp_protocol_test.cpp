@@ -54,9 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"exit_ends_without_reply", "exit\nname\n", ""},
         Transcript{"exit_after_id_is_unknown", "5 exit\n", "?5 unknown command\n\n"},
         Transcript{"comment_and_blank_lines", "#\n\n\r\n\x01\x02\nname\n", "= Vantu\n\n"},
-        Transcript{"longer_comment_is_unknown", "# a comment\n", "? unknown command\n\n"},
-        Transcript{"blanks_only_is_unknown", "   \n\t\t\n",
-                   "? unknown command\n\n? unknown command\n\n"},
+        // A comment runs from '#' to the end of the line; what is left blank
+        // gets no reply, so the replies stay in step with the commands.
+        Transcript{"comments_and_blanks_get_no_reply",
+                   "# a comment\n   \n\t\t\n  # indented\nname # trailing\n5 version#glued\n"
+                   "known_command quit\t# tab before\nquit # then quit\nname\n",
+                   "= Vantu\n\n=5 0.10.0\n\n= true\n\n= \n\n"},
         Transcript{"carriage_returns_vanish", "name\r\n2 version\r\n", "= Vantu\n\n=2 0.10.0\n\n"},
         Transcript{"known_command",
                    "known_command play\nknown_command go\nknown_command quit\n"

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"loadsgf Final.SGF", OK},
                     {"undo", OK},
                     {"undo", "? cannot undo\n\n"},
+                    // A '#' starts a comment in file names too.
+                    {"printsgf Mine#1.SGF", OK},
+                    {"loadsgf Mine # the name ends before the comment", OK},
                     // A loadsgf word in capitals still lower-cases the line.
                     {"LOADSGF Final.SGF", "? Error opening file\n\n"},
                     {"printsgf Missing/Final.SGF", "? cannot write file\n\n"}}},

@@ -118,4 +118,12 @@ TEST_F(OpenClProgram, AnswersNetworkCommands) {
     EXPECT_TRUE(contains(run.out, "\n\n= \n\n= \n\n")) << run.out;
 }
 
+// Evaluating the networks through PoCL takes about a second per move: a move
+// that cannot afford them, and a clock command while pondering, must not
+// wait for them.
+TEST_F(OpenClProgram, MovesWithNoTimeLeftAndClockCommandsWaitForNoNetwork) {
+    EXPECT_EQ(check_zero_clock_move(VANTU_GPU_BINARY, 400.0), "");
+    EXPECT_EQ(check_clock_commands_while_pondering(VANTU_GPU_BINARY, 250.0), "");
+}
+
 }  // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"time_left",
                    "time_left white 45 7\ntime_left x 45 7\ntime_left white 45\ntime_left\n"
                    "3 time_left b 0 0\n",
-                   "= \n\n? Color in time adjust not understood.\n\n\n? syntax not understood\n\n"
+                   "= \n\n? Color in time adjust not understood.\n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n=3 \n\n"},
         Transcript{"kgs_time_settings",
                    "kgs-time_settings none\nkgs-time_settings absolute 300\n"
@@ -100,7 +100,7 @@ TEST(PlayClock, ClockCommandsSetBothPlayersOrOne) {
 TEST(PlayGenmove, MovesAreRecordedForTheAskedColourAndChargedToItsClock) {
     EngineRun run = run_gtp(
         "boardsize 9\ntime_settings 600 0 0\ngenmove w\nkgs-genmove_cleanup black\nshowboard\n",
-        {"-p", "300"});
+        {"-p", "1000"});
     EXPECT_EQ(run.exit_status, 0);
     const std::regex replies("= \n\n= \n\n= ([A-HJ]\\d)\n\n= ([A-HJ]\\d)\n\n= \n\n");
     std::smatch match;
@@ -139,6 +139,48 @@ TEST(PlayGenmove, KomiAdjustmentIsUndoneAfterTheCommand) {
                             {"--quiet", "-p", "100", "--komiadjust"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_NE(run.out.find("KM[7.5]"), std::string::npos) << run.out;
+}
+
+TEST(PlayClock, AMoveWithNoTimeLeftIsAnsweredWellUnderASecond) {
+    EXPECT_EQ(check_zero_clock_move(VANTU_CPU_BINARY, 400.0), "");
+}
+
+// The controller's side of a whole fast game, the engine playing both
+// colours: each side's clock runs from sending genmove to the whole reply,
+// and time_left reports what is left before every move. The clock is far
+// too short for every move to pay for the networks.
+TEST(PlayClock, AFastGameNeverOverrunsTheClock) {
+    constexpr double CLOCK_SECONDS = 10.0;
+    constexpr int MOVE_LIMIT = 500;
+    LiveEngine engine({"--gtp", "--quiet", "--noponder", "-t", "2"});
+    double waited_ms = 0.0;
+    ASSERT_EQ(engine.timed_exchange("kgs-time_settings absolute 10", 5000, waited_ms), "= \n\n");
+    double left[2] = {CLOCK_SECONDS, CLOCK_SECONDS};
+    const char* const colors[2] = {"b", "w"};
+    int passes = 0;
+    int moves = 0;
+    for (; moves < MOVE_LIMIT && passes < 2; ++moves) {
+        const int side = moves % 2;
+        const std::string report = std::string("time_left ") + colors[side] + " " +
+                                   std::to_string(static_cast<int>(left[side])) + " 0";
+        ASSERT_EQ(engine.timed_exchange(report, 5000, waited_ms), "= \n\n");
+        const std::string move =
+            engine.timed_exchange(std::string("genmove ") + colors[side], 30000, waited_ms);
+        left[side] -= waited_ms / 1000.0;
+        ASSERT_GT(left[side], 0.0) << "move " << moves + 1 << " overran the clock";
+        ASSERT_TRUE(std::regex_match(move, std::regex("= ([A-HJ-T]\\d+|pass|resign)\n\n"))) << move;
+        if (move == "= resign\n\n") break;
+        passes = move == "= pass\n\n" ? passes + 1 : 0;
+    }
+    RecordProperty("moves", moves);
+    RecordProperty("black_seconds_left", std::to_string(left[0]));
+    RecordProperty("white_seconds_left", std::to_string(left[1]));
+    // Resignation comes after move 120 at the earliest.
+    EXPECT_GT(moves, 120) << "a whole game";
+}
+
+TEST(PlayPonder, ClockCommandsAreAnsweredAtOnce) {
+    EXPECT_EQ(check_clock_commands_while_pondering(VANTU_CPU_BINARY, 250.0), "");
 }
 
 TEST(PlayPonder, TheNextCommandEndsPonderingAtOnce) {

@@ -64,7 +64,7 @@ TEST(Startup, HelpWinsOverOtherValidOptionsButNotOverParseErrors) {
 TEST(Startup, OptionErrorsEndWithStatusOne) {
     const std::vector<std::vector<std::string>> bad_lines = {
         {"--bogus"},    {"-t"},         {"-t", "x"},         {"-t", "2", "-t", "3"}, {"-q", "-q"},
-        {"positional"}, {"--gpu", "0"}, {"--rowtiles", "3"}, {"--playouts=abc"}};
+        {"positional"}, {"--gpu", "0"}, {"--rowtiles", "3"}, {"--playouts=abc"},     {"-b", "-1"}};
     for (const auto& args : bad_lines) {
         EngineRun run = run_cpu(args, "name\n");
         EXPECT_EQ(run.exit_status, 1) << args[0];
@@ -86,6 +86,7 @@ TEST(Startup, ThreadAndMarginMessages) {
         {{"-t", std::to_string(most)}, ""},
         {{"-b", "100"}, ""},
         {{"-b", "50"}, "Using per-move time margin of 0.50s.\n"},
+        {{"-b", "0"}, "Using per-move time margin of 0.00s.\n"},
         {{"--lagbuffer", "1234"}, "Using per-move time margin of 12.34s.\n"},
         {{"-k"}, "Adjusting komi for territory scoring rules.\n"},
         {{"--noponder", "--nonets", "-p", "100"}, ""},

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Wall time of a genmove with no time left on a 19x19 middle-game position.
+
+Each program loads move 120 of tests/data/tom9d-2004-excerpt.sgf under an
+absolute clock, is told that it has 0 s left, and is asked for a move; the
+time from writing genmove to reading the whole reply is measured, the move is
+taken back and the next round starts.
+
+    python3 bench/zero_clock_move.py build-test/vantu-cpu build-test/vantu
+    python3 bench/zero_clock_move.py --threads 2 --rounds 20 build/vantu-cpu
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+POSITION = os.path.join(TOP, "tests", "data", "tom9d-2004-excerpt.sgf")
+
+
+class Gtp:
+    """A GTP engine on pipes, one command at a time."""
+
+    def __init__(self, argv):
+        self.process = subprocess.Popen(
+            argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, bufsize=1)
+
+    def send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if line == "":
+                raise RuntimeError("engine ended during: " + command)
+            line = line.rstrip("\r\n")
+            if line == "" and lines:
+                break
+            if line or lines:
+                lines.append(line)
+        reply = "\n".join(lines)
+        if not reply.startswith("="):
+            raise RuntimeError("%s failed: %s" % (command, reply))
+        return reply[1:].strip()
+
+    def close(self):
+        self.send("quit")
+        self.process.wait(timeout=30)
+
+
+def move_times(binary, threads, rounds):
+    engine = Gtp([binary, "--gtp", "--noponder", "-t", str(threads)])
+    try:
+        engine.send("loadsgf %s 120" % POSITION)
+        engine.send("kgs-time_settings absolute 3600")
+        times = []
+        for _ in range(rounds):
+            engine.send("time_left b 0 0")
+            start = time.monotonic()
+            engine.send("genmove b")
+            times.append(time.monotonic() - start)
+            engine.send("undo")
+        return times
+    finally:
+        engine.close()
+
+
+def describe(times):
+    ms = sorted(t * 1000.0 for t in times)
+    return "median %7.1f ms  min %7.1f  max %7.1f" % (
+        statistics.median(ms), ms[0], ms[-1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binaries", nargs="+")
+    parser.add_argument("--threads", type=int, default=os.cpu_count())
+    parser.add_argument("--rounds", type=int, default=10)
+    args = parser.parse_args()
+    for binary in args.binaries:
+        name = os.path.basename(binary)
+        print("%-10s threads %d   0 s left: %s" % (
+            name, args.threads, describe(move_times(binary, args.threads, args.rounds))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "board/owner_stats.h"
 #include "board/random.h"
@@ -298,8 +300,16 @@ void search_worker_thread(SearchWorkerArg* arg) {
 }
 
 void Search::start_workers(std::vector<std::thread>& workers) {
-    for (int i = 1; i < thread_count; ++i) {
-        workers.emplace_back(search_worker_thread, new SearchWorkerArg{game, this, &root});
+    try {
+        for (int i = 1; i < thread_count; ++i) {
+            auto arg = std::make_unique<SearchWorkerArg>(SearchWorkerArg{game, this, &root});
+            workers.emplace_back(search_worker_thread, arg.get());
+            arg.release();
+        }
+    } catch (const std::system_error&) {
+        // The workers already running share this search: they stop before it goes.
+        stop_workers(workers);
+        throw;
     }
 }
 
@@ -325,12 +335,18 @@ bool input_waiting() {
 
 void Search::ponder_until_input() {
     OwnerStats::reset_all();
-    playout_estimate(*game, 64, nullptr);
-
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
-    start_workers(workers);
+    // Pondering follows the reply to a command: a thread it cannot start
+    // ends the pondering, which has no reply to fail.
+    try {
+        playout_estimate(*game, 64, nullptr);
+        start_workers(workers);
+    } catch (const std::system_error& error) {
+        log_printf("Cannot ponder: %s\n", error.what());
+        return;
+    }
     PlayoutResult result;
     do {
         TrackedPosition copy = *game;

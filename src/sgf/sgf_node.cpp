@@ -180,6 +180,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
     std::vector<SgfNode*> open_variations;
     SgfNode* current = &node;
     std::size_t new_nodes = 0;
+    std::size_t values = 0;
     // New nodes are copies of one fresh node: copying costs less than
     // starting a game in each.
     const SgfNode fresh;
@@ -198,6 +199,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;
                 in.get();
+                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfError("SGF game too large");
                 current->properties.emplace(id, read_value(in));
             }
         } else if (c == ';') {

@@ -30,10 +30,12 @@ constexpr std::uint8_t SGF_UNDECIDED = 3;
 // "SGF game too large" as soon as the parse or the positions reach them,
 // before anything beyond is built: the node bound keeps a tree's positions
 // under about 23 MB, the history bound its histories under about 8.5 MB
-// (a main line of about 1,000 moves), so that any record loads or is refused
-// within about 100 MB. The longest real games run to about 400 moves.
+// (a main line of about 1,000 moves), the value bound its properties under
+// about 10 MB, so that any record loads or is refused within about 100 MB.
+// The longest real games run to about 400 moves.
 constexpr std::size_t MAX_SGF_NODES = 2000;
 constexpr std::size_t MAX_SGF_HISTORY_ENTRIES = std::size_t{1} << 19;
+constexpr std::size_t MAX_SGF_PROPERTY_VALUES = 100000;
 
 // The texts of the games in an SGF file: each starts behind its game's "("
 // and the root's ";" and ends with the game's ")". Reading stops once more
@@ -99,5 +101,6 @@ struct SgfNode {
 
 // Parses properties and nodes from the stream into node and its new
 // descendants, up to the ")" that closes node's sequence or the end of the
-// stream. Throws SgfError "SGF game too large" beyond MAX_SGF_NODES new nodes.
+// stream. Throws SgfError "SGF game too large" beyond MAX_SGF_NODES new nodes
+// or MAX_SGF_PROPERTY_VALUES property values.
 void parse_sgf_tree(std::istream& in, SgfNode& node);

@@ -495,6 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"one_level_of_too_many_variations",
                       "(;SZ[9]" + repeat("(;B[aa])", static_cast<int>(MAX_SGF_NODES) + 1) + ")",
                       "SGF game too large"},
+        MalformedCase{"a_megabyte_of_setup_passes", "(;SZ[19]AB" + repeat("[]", 500000) + ")",
+                      "SGF game too large"},
         MalformedCase{"a_main_line_too_long_for_its_positions",
                       "(;SZ[19]" + repeat(";B[tt];W[tt]", 550) + ")", "SGF game too large"},
         MalformedCase{"binary_bytes", std::string(BINARY_FILE, sizeof BINARY_FILE - 1),

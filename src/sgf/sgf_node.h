@@ -40,9 +40,9 @@ constexpr std::size_t MAX_SGF_PROPERTY_VALUES = 100000;
 // The texts of the games in an SGF file: each starts behind its game's "("
 // and the root's ";" and ends with the game's ")". Reading stops once more
 // than stop_after games are complete. A file without a complete game yields
-// the text of the game it opens, as far as it goes. Throws SgfError "Error opening
-// file", also for anything but a regular file, and "no game in file" when no
-// game opens in it.
+// the text of the game it opens, as far as it goes. Throws SgfError "Error
+// opening file", also for anything but a regular file, and "no game in file"
+// when no game opens in it.
 std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after);
 
 // One node of an SGF game tree. A node owns its subtree; copying, destroying

@@ -35,10 +35,20 @@ int color_of_word(const std::string& word) {
 
 // Under territory scoring the engine's area count favours it by about a
 // point; komi_adjust gives that point back to the opponent while it thinks.
-void adjust_komi_against(Game& game, int color) {
-    if (!komi_adjust) return;
-    game.komi += color == BLACK ? 1.0f : -1.0f;
-}
+// The komi is back as it was when the object goes, also when a search fails.
+class KomiAgainst {
+  public:
+    KomiAgainst(Game& game, int color) : game_(game), saved_(game.komi) {
+        if (komi_adjust) game.komi += color == BLACK ? 1.0f : -1.0f;
+    }
+    ~KomiAgainst() { game_.komi = saved_; }
+    KomiAgainst(const KomiAgainst&) = delete;
+    KomiAgainst& operator=(const KomiAgainst&) = delete;
+
+  private:
+    Game& game_;
+    float saved_;
+};
 
 // Reads the colour word of genmove and kgs-genmove_cleanup, answering the
 // failure itself; -1 when it did.
@@ -141,11 +151,9 @@ void cmd_kgs_chat(Game&, int id, const std::string&) {
 void cmd_genmove(Game& game, int id, const std::string& text) {
     const int color = read_search_color(id, text);
     if (color < 0) return;
-    const float saved_komi = game.komi;
-    adjust_komi_against(game, color);
+    const KomiAgainst komi(game, color);
     const int move = search_move(game, color, 0, command_received());
     game.make_move_as(color, move);
-    game.komi = saved_komi;
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
     // The controller has the move; the opponent's thinking time is ours.
     if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);
@@ -154,14 +162,15 @@ void cmd_genmove(Game& game, int id, const std::string& text) {
 void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     const int color = read_search_color(id, text);
     if (color < 0) return;
-    const float saved_komi = game.komi;
-    adjust_komi_against(game, color);
-    // Cleanup is asked for after both sides passed with dead stones left on
-    // the board: the search must not see those passes.
-    game.forget_passes();
-    const int move = search_move(game, color, AVOID_PASS, command_received());
-    game.make_move_as(color, move);
-    game.komi = saved_komi;
+    int move;
+    {
+        const KomiAgainst komi(game, color);
+        // Cleanup is asked for after both sides passed with dead stones left
+        // on the board: the search must not see those passes.
+        game.forget_passes();
+        move = search_move(game, color, AVOID_PASS, command_received());
+        game.make_move_as(color, move);
+    }
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <system_error>
 
 #include "frontend/commands.h"
 #include "util/log.h"
@@ -228,7 +229,13 @@ void execute_command(Game& game, std::string line, const Timestamp& received) {
         // same place in the line cleaned without it.
         command.text = clean(line, false).substr(command.text_start, command.text.size());
     }
-    entry->handler(game, command.id, command.text);
+    try {
+        entry->handler(game, command.id, command.text);
+    } catch (const std::system_error& error) {
+        // Threads are all this program starts that can fail so; the workers
+        // already started have been joined on the way here.
+        gtp_reply_fail(command.id, "cannot start a thread: %s", error.code().message().c_str());
+    }
 }
 
 const Timestamp& command_received() {

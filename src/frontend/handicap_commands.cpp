@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "board/game.h"
 #include "frontend/commands.h"
@@ -68,24 +69,28 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    // The searches below play in a new game, not in the last one.
+    // The stones go on a copy, so that a search that fails half way leaves
+    // the game as it was. The searches below play in a new game, not in the
+    // last one.
+    Game placed = game;
     forget_search_state();
     // A negative count places nothing, like 0, rather than storing a
     // negative handicap that would count against black in the score.
-    const int stones = std::clamp(count, 0, game.size * game.size / 2);
+    const int stones = std::clamp(count, 0, placed.size * placed.size / 2);
     const int fixed = std::min(stones, 9);
     int remaining = stones;
-    if (fixed > 0 && game.apply_fixed_handicap(fixed)) remaining -= fixed;
-    remaining -= place_lattice_stones(game, remaining);
+    if (fixed > 0 && placed.apply_fixed_handicap(fixed)) remaining -= fixed;
+    remaining -= place_lattice_stones(placed, remaining);
     for (; remaining > 0; --remaining) {
-        game.make_move_as(BLACK, search_move(game, BLACK, AVOID_PASS));
+        placed.make_move_as(BLACK, search_move(placed, BLACK, AVOID_PASS));
     }
-    game.set_side_to_move(stones != 0 ? WHITE : BLACK);
+    placed.set_side_to_move(stones != 0 ? WHITE : BLACK);
     // Set before the rebase so that the move-0 snapshot keeps the handicap.
-    game.handicap = stones;
-    game.rebase_history();
+    placed.handicap = stones;
+    placed.rebase_history();
     // The handicap counts into the score the searches above were judged by.
     forget_search_state();
+    game = std::move(placed);
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 

@@ -132,8 +132,15 @@ void apply_command_line(int argc, char** argv) {
     }
     if (vm.count("logfile")) {
         log_file_name = vm["logfile"].as<std::string>();
+        std::FILE* opened = std::fopen(log_file_name.c_str(), "a");
+        if (opened == nullptr) {
+            // Said even in quiet mode: the program does not start.
+            std::fprintf(stderr, "ERROR: cannot open log file %s\n", log_file_name.c_str());
+            std::exit(1);
+        }
+        // The log itself begins with the session that follows.
         log_printf("Logging to %s.\n", log_file_name.c_str());
-        log_file = std::fopen(log_file_name.c_str(), "a");
+        log_file = opened;
     }
     gtp_mode = vm.count("gtp") > 0;
     apply_thread_option(vm["threads"].as<int>());

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "board/owner_stats.h"
 #include "board/random.h"
@@ -300,8 +302,16 @@ void search_worker_thread(SearchWorkerArg* arg) {
 }
 
 void Search::start_workers(std::vector<std::thread>& workers, int count) {
-    for (int i = 0; i < count; ++i) {
-        workers.emplace_back(search_worker_thread, new SearchWorkerArg{game, this, &root});
+    try {
+        for (int i = 0; i < count; ++i) {
+            auto arg = std::make_unique<SearchWorkerArg>(SearchWorkerArg{game, this, &root});
+            workers.emplace_back(search_worker_thread, arg.get());
+            arg.release();
+        }
+    } catch (const std::system_error&) {
+        // The workers already running share this search: they stop before it goes.
+        stop_workers(workers);
+        throw;
     }
 }
 
@@ -314,12 +324,18 @@ void Search::stop_workers(std::vector<std::thread>& workers) {
 
 void Search::ponder(const std::function<void()>& wait) {
     OwnerStats::reset_all();
-    playout_estimate(*game, 64, nullptr);
-
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
-    start_workers(workers, thread_count);
+    // Pondering follows the reply to a command: a thread it cannot start
+    // ends the pondering, which has no reply to fail.
+    try {
+        playout_estimate(*game, 64, nullptr);
+        start_workers(workers, thread_count);
+    } catch (const std::system_error& error) {
+        log_printf("Cannot ponder: %s\n", error.what());
+        return;
+    }
     wait();
     stop_workers(workers);
 

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <type_traits>
 #include <utility>
 
+#include "util/input_file.h"
 #include "util/log.h"
 
 // Children are moved, never deep-copied, when a node's child list grows.
@@ -114,28 +113,24 @@ std::string read_value(std::istream& in) {
 }  // namespace
 
 std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after) {
-    // A directory, a pipe or a device would be read as an empty or endless
-    // game; only regular files are game records.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw SgfError("Error opening file");
-    std::ifstream file(path, std::ios::binary);
+    const InputFile file = open_regular_file(path);
     if (!file) throw SgfError("Error opening file");
-    std::streambuf& in = *file.rdbuf();
-    constexpr int END = std::char_traits<char>::eof();
+    std::FILE* in = file.get();
 
     std::vector<std::string> games;
     std::string text;
+    bool game_opened = false;
     bool in_value = false;
     long long depth = 0;
     long long line = 0;
     while (games.size() <= stop_after) {
-        const int c = in.sbumpc();
-        if (c == END) break;
+        const int c = std::getc(in);
+        if (c == EOF) break;
         text += static_cast<char>(c);
         if (c == '\n') ++line;
         if (c == '\\') {
-            const int escaped = in.sbumpc();
-            if (escaped == END) break;
+            const int escaped = std::getc(in);
+            if (escaped == EOF) break;
             text += static_cast<char>(escaped);
             continue;
         }
@@ -144,27 +139,37 @@ std::vector<std::string> split_sgf_games(const std::string& path, std::size_t st
             continue;
         }
         if (c == '(') {
-            bool at_end = false;
             if (depth == 0) {
-                // The game text starts behind the root's ";".
-                int skipped;
+                // A game opens with "(" and its root's ";", blanks allowed in
+                // between; any other "(" outside a game opens nothing, and
+                // what follows it is read as usual.
+                int next;
                 do {
-                    skipped = in.sbumpc();
-                } while (skipped != END && is_blank(skipped));
-                at_end = skipped == END;
+                    next = std::getc(in);
+                } while (next != EOF && is_blank(next));
+                if (next == EOF) break;
+                if (next != ';') {
+                    std::ungetc(next, in);
+                    continue;
+                }
+                game_opened = true;
                 text.clear();
             }
             ++depth;
-            if (at_end) break;
         } else if (c == ')') {
             if (--depth == 0) games.push_back(text);
         } else if (c == '[') {
             in_value = true;
         } else if (c == ']') {
-            log_printf("Tag error on line %lld", line);
+            log_printf("Tag error on line %lld\n", line);
         }
     }
-    if (games.empty()) games.push_back(text);
+    if (games.empty()) {
+        // Text outside any game (plain text, stray parentheses, binary noise)
+        // is no record; a game cut off before its end is read as far as it goes.
+        if (!game_opened) throw SgfError("no game in file");
+        games.push_back(text);
+    }
     return games;
 }
 
@@ -175,6 +180,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
     std::vector<SgfNode*> open_variations;
     SgfNode* current = &node;
     std::size_t new_nodes = 0;
+    std::size_t values = 0;
     // New nodes are copies of one fresh node: copying costs less than
     // starting a game in each.
     const SgfNode fresh;
@@ -193,6 +199,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;
                 in.get();
+                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfError("SGF game too large");
                 current->properties.emplace(id, read_value(in));
             }
         } else if (c == ';') {
@@ -351,8 +358,10 @@ void SgfNode::apply_own_properties() {
     }
 
     if (const std::string* pl = first_value("PL")) {
-        if (*pl == "W") position.side_to_move = WHITE;
-        if (*pl == "B") position.side_to_move = BLACK;
+        if (*pl == "W") position.set_side_to_move(WHITE);
+        if (*pl == "B") position.set_side_to_move(BLACK);
+        // The history ends with this very position, side to move included.
+        position.full_hash_history.back() = position.full_hash;
     }
 }
 

@@ -25,18 +25,24 @@ constexpr std::uint8_t SGF_UNDECIDED = 3;
 
 // Every node carries a whole position and its hash histories, so a tree costs
 // about 11 KB per node plus 16 bytes per history entry summed over all nodes,
-// which grows with the square of the main line's length. A record beyond
-// these bounds is refused with "SGF game too large" rather than exhausting
-// memory: the node bound keeps a parse under about 230 MB, the history bound
-// keeps the positions under about 1 GB, enough for a 10,000-move main line.
-constexpr std::size_t MAX_SGF_NODES = 20000;
-constexpr std::size_t MAX_SGF_HISTORY_ENTRIES = std::size_t{1} << 26;
+// which grows with the square of the main line's length; the game replayed
+// from it costs as much again. A record beyond these bounds is refused with
+// "SGF game too large" as soon as the parse or the positions reach them,
+// before anything beyond is built: the node bound keeps a tree's positions
+// under about 23 MB, the history bound its histories under about 8.5 MB
+// (a main line of about 1,000 moves), the value bound its properties under
+// about 10 MB, so that any record loads or is refused within about 100 MB.
+// The longest real games run to about 400 moves.
+constexpr std::size_t MAX_SGF_NODES = 2000;
+constexpr std::size_t MAX_SGF_HISTORY_ENTRIES = std::size_t{1} << 19;
+constexpr std::size_t MAX_SGF_PROPERTY_VALUES = 100000;
 
 // The texts of the games in an SGF file: each starts behind its game's "("
-// and the first non-blank character after it (normally the root's ";") and
-// ends with the game's ")". Reading stops once more than stop_after games are
-// complete. A file without a complete game yields its whole text as one game.
-// Throws SgfError "Error opening file", also for anything but a regular file.
+// and the root's ";" and ends with the game's ")". Reading stops once more
+// than stop_after games are complete. A file without a complete game yields
+// the text of the game it opens, as far as it goes. Throws SgfError "Error
+// opening file", also for anything but a regular file, and "no game in file"
+// when no game opens in it.
 std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after);
 
 // One node of an SGF game tree. A node owns its subtree; copying, destroying
@@ -95,5 +101,6 @@ struct SgfNode {
 
 // Parses properties and nodes from the stream into node and its new
 // descendants, up to the ")" that closes node's sequence or the end of the
-// stream. Throws SgfError "SGF game too large" beyond MAX_SGF_NODES new nodes.
+// stream. Throws SgfError "SGF game too large" beyond MAX_SGF_NODES new nodes
+// or MAX_SGF_PROPERTY_VALUES property values.
 void parse_sgf_tree(std::istream& in, SgfNode& node);

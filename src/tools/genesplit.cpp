@@ -5,17 +5,17 @@
 #include <memory>
 #include <sstream>
 
-#include "tools/tool_commands.h"
 #include "search/search.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
 #include "tools/outcome_prefixes.h"
+#include "tools/tool_commands.h"
 #include "util/atomic_file.h"
+#include "util/input_file.h"
 #include "util/log.h"
 
 int count_games_by_parentheses(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
+    const InputFile file = open_regular_file(path);
     if (!file) return -1;
     int depth = 0;
     int games = 0;
@@ -126,16 +126,15 @@ void split_game(const std::string& game_text, int game_number, const PositionJud
 }
 
 void run_genesplit(int id, const std::string& path, const PositionJudge& judge) {
-    int count = count_games_by_parentheses(path);
     // The collection is read and split once; the count stays the tool's own.
     std::vector<std::string> games;
-    if (count >= 0) {
-        try {
-            games = split_sgf_games(path, std::numeric_limits<std::size_t>::max());
-        } catch (const SgfError&) {
-            count = -1;
-        }
+    try {
+        games = split_sgf_games(path, std::numeric_limits<std::size_t>::max());
+    } catch (const SgfError& error) {
+        gtp_reply_fail(id, "%s", error.what());
+        return;
     }
+    const int count = count_games_by_parentheses(path);
     if (count < 0) {
         gtp_reply_fail(id, "Error opening file");
         return;

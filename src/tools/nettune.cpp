@@ -31,11 +31,9 @@ int main_line_length(const SgfNode& root) {
     return length;
 }
 
-void write_records(const std::string& path, const std::vector<NetTrainingRecord>& records) {
-    RecordWriter out(path, RecordKind::value);
+void write_records(RecordWriter& out, const std::vector<NetTrainingRecord>& records) {
     for (const NetTrainingRecord& record : records)
         out.write_value(record.planes, record.value_target);
-    out.finish();
 }
 
 }  // namespace
@@ -93,8 +91,8 @@ void cmd_nettune(Game&, int id, const std::string& text) {
     std::vector<std::string> games;
     try {
         games = split_sgf_games(file_name, static_cast<std::size_t>(-1));
-    } catch (const SgfError&) {
-        gtp_reply_fail(id, "Error opening file");
+    } catch (const SgfError& error) {
+        gtp_reply_fail(id, "%s", error.what());
         return;
     }
     log_printf("Total games in file: %d\n", static_cast<int>(games.size()));
@@ -124,8 +122,11 @@ void cmd_nettune(Game&, int id, const std::string& text) {
 
     if (!output.empty()) {
         try {
-            write_records(output + ".train", training);
-            write_records(output + ".test", testing);
+            RecordWriter train(output + ".train", RecordKind::value);
+            RecordWriter test(output + ".test", RecordKind::value);
+            write_records(train, training);
+            write_records(test, testing);
+            RecordWriter::finish_together({&train, &test});
         } catch (const std::exception&) {
             gtp_reply_fail(id, "cannot write file");
             return;

@@ -26,9 +26,11 @@ RecordWriter::RecordWriter(const std::string& path, RecordKind kind) : path_(pat
     file_.write(header, sizeof header);
 }
 
-void RecordWriter::finish() {
-    if (!file_.commit()) {
-        throw std::runtime_error("cannot write " + path_);
+void RecordWriter::finish_together(const std::vector<RecordWriter*>& writers) {
+    std::vector<AtomicFile*> files;
+    for (RecordWriter* writer : writers) files.push_back(&writer->file_);
+    if (!AtomicFile::commit_together(files)) {
+        throw std::runtime_error("cannot write the record files");
     }
 }
 

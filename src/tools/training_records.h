@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "network/input_planes.h"
 #include "util/atomic_file.h"
@@ -19,16 +20,18 @@ constexpr std::uint32_t RECORD_FORMAT_VERSION = 1;
 constexpr int PLANE_BYTES = INPUT_PLANE_COUNT * NET_CELLS / 8;
 constexpr int RECORD_BYTES = PLANE_BYTES + 4;
 
-// The file appears at its path, replacing what was there, only when finish()
-// succeeds; a writer that fails or is dropped before leaves the path as it
-// was. Every failure throws std::runtime_error.
+// The file appears at its path, replacing what was there, only when
+// finish_together() succeeds; a writer that fails or is dropped before leaves
+// the path as it was. Every failure throws std::runtime_error.
 class RecordWriter {
   public:
     RecordWriter(const std::string& path, RecordKind kind);
 
     void write_policy(const InputPlanes& planes, int cell, int move_number);
     void write_value(const InputPlanes& planes, float target);
-    void finish();
+    // Completes the files of the writers and only then puts them in place,
+    // so that either all of them replace their paths or none does.
+    static void finish_together(const std::vector<RecordWriter*>& writers);
     long long count() const { return count_; }
 
   private:

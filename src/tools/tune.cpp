@@ -12,8 +12,8 @@
 #include "board/playout.h"
 #include "board/random.h"
 #include "board/scoring.h"
-#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
+#include "tools/tool_commands.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 
@@ -320,6 +320,11 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
         gather_game_examples(games[static_cast<std::size_t>(i)], i, set, draw);
     }
     log_printf("Gathering pass done.\n");
+    // Passes over nothing would write weight files without end.
+    if (set.examples.empty()) {
+        gtp_reply_fail(id, "no positions to fit");
+        return;
+    }
     games.clear();
     games.shrink_to_fit();
 

@@ -1,18 +1,58 @@
 #include "util/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <utility>
 
 namespace {
+
+// As the kernel's own bound on following links: deeper chains are loops.
+constexpr int MAX_SYMLINK_HOPS = 40;
 
 std::string directory_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a write to path lands in: path itself or the final target of the
+// symlinks it names. A dangling link gives the missing file it names, which
+// the write creates; a chain that cannot be followed gives a link, which is
+// then refused as no regular file.
+std::string final_target(std::string path) {
+    for (int hop = 0; hop < MAX_SYMLINK_HOPS; ++hop) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) return path;
+        const std::string link(target, static_cast<std::size_t>(length));
+        path = link.front() == '/' ? link : directory_of(path) + link;
+    }
+    return path;
+}
+
+// Whether a rename may put a new file at path: nothing is there yet, or a
+// regular file is.
+bool replaceable(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    return errno == ENOENT;
+}
+
+// Makes a rename in path's directory durable. A failure is not reported: the
+// new content is in place by then, and only its surviving a power loss is in
+// doubt.
+void sync_directory_of(const std::string& path) {
+    const std::string directory = directory_of(path);
+    const int fd =
+        open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 // Opens a new file beside path under a name no other writer, in this process
@@ -30,7 +70,8 @@ int create_temp_file(const std::string& path, std::string& temp_path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+AtomicFile::AtomicFile(const std::string& path) : path_(final_target(path)) {
+    if (!replaceable(path_)) return;
     const int fd = create_temp_file(path_, temp_path_);
     if (fd < 0) {
         temp_path_.clear();
@@ -56,17 +97,29 @@ void AtomicFile::write(const void* data, std::size_t size) {
     if (std::fwrite(data, 1, size, file_) != size) discard();
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::close_written() {
     if (file_ == nullptr) return false;
     bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
     written = std::fclose(file_) == 0 && written;
     file_ = nullptr;
-    if (!written || std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        discard();
-        return false;
+    return written;
+}
+
+bool AtomicFile::commit_together(const std::vector<AtomicFile*>& files) {
+    bool ready = true;
+    for (AtomicFile* file : files) ready = file->close_written() && ready;
+    // Checked again just before the renames: something may have taken a
+    // target's place while the files were written.
+    for (AtomicFile* file : files) ready = ready && replaceable(file->path_);
+    bool renamed = ready;
+    for (AtomicFile* file : files) {
+        renamed = renamed && std::rename(file->temp_path_.c_str(), file->path_.c_str()) == 0;
+        if (!renamed) break;
+        file->temp_path_.clear();
+        sync_directory_of(file->path_);
     }
-    temp_path_.clear();
-    return true;
+    for (AtomicFile* file : files) file->discard();
+    return renamed;
 }
 
 void AtomicFile::discard() {

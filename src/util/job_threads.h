@@ -19,9 +19,9 @@ void run_job_threads(int threads, const Job& job, void (*body)(Job*)) {
             workers.emplace_back(body, owned.get());
             owned.release();
         }
-    } catch (const std::system_error& error) {
+    } catch (const std::system_error&) {
         for (std::thread& worker : workers) worker.join();
-        throw std::system_error(error.code(), "thread constructor failed");
+        throw;
     }
     for (std::thread& worker : workers) worker.join();
 }

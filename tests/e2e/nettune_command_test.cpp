@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/engine_process.h"
@@ -29,6 +32,21 @@ TEST(NetTuneCommand, GathersWritesAndReportsTheTwoSets) {
     EXPECT_EQ((file.st_size - 16) % 1448, 0);
     EXPECT_GT(file.st_size, 16);
     EXPECT_EQ(stat((dir + "/Records.test").c_str(), &file), 0);
+}
+
+TEST(NetTuneCommand, ReplacesBothSetsOrNeither) {
+    const ScratchDir dir;
+    std::ofstream(dir.file("records.train")) << "old\n";
+    std::filesystem::create_directory(dir.file("records.test"));
+    const std::string collection = std::string(VANTU_TEST_DATA_DIR) + "/tom9d-2004-excerpt.sgf";
+    EngineRun run = run_gtp("nettune " + collection + " " + dir.file("records") + "\n");
+    EXPECT_EQ(run.out, "? cannot write file\n\n");
+    std::ifstream train(dir.file("records.train"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(train), {}), "old\n");
+    // No temporary file is left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 }  // namespace

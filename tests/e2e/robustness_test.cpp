@@ -74,3 +74,24 @@ TEST(Robustness, TenThousandRandomLinesAreAllAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a stack limit of a terabyte every new thread's stack is refused, while
+// the main thread runs as usual: the commands that need threads fail, and the
+// engine goes on.
+TEST(Robustness, ThreadsThatCannotStartFailTheirCommandOnly) {
+    const EngineRun run = run_engine(
+        "/bin/sh",
+        {"-c", "ulimit -s 1073741824 && OPENBLAS_NUM_THREADS=1 exec \"$0\" -g -t 4 -p 50 --nonets",
+         VANTU_CPU_BINARY},
+        "boardsize 9\ngenmove b\nwinrate\nname\n");
+    if (run.out.find("= \n\n= ") == 0) {
+        GTEST_SKIP() << "threads with a terabyte of stack still start here: " << run.out;
+    }
+    const std::string refused = "? cannot start a thread: Resource temporarily unavailable\n\n";
+    EXPECT_EQ(run.out, "= \n\n" + refused + refused + "= Vantu\n\n");
+    EXPECT_EQ(run.exit_status, 0);
+}
+
+}  // namespace

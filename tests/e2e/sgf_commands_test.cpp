@@ -1,9 +1,13 @@
 // loadsgf and printsgf over GTP: what a load replays, that a failed load
 // changes nothing, and that a written record loads back to the same game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -92,7 +96,10 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
         {"chess.sgf", "(;GM[2])", "SGF Game is not a Go game"},
         {"size26.sgf", "(;SZ[26])", "Board size not supported."},
         {"size0.sgf", "(;SZ[0])", "Board size not supported."},
-        {"nested.sgf", std::string(1 << 20, '('), "SGF game too large"},
+        {"nested.sgf", "(;" + std::string(1 << 20, '('), "SGF game too large"},
+        {"empty.sgf", "", "no game in file"},
+        {"text.sgf", "A note, (not) a game.\n", "no game in file"},
+        {"closing.sgf", ")))))", "no game in file"},
     };
     std::string input = "boardsize 9\nkomi 5.5\nplay b c3\n";
     std::string expected = "= \n\n= \n\n= \n\n";
@@ -150,6 +157,59 @@ TEST(SgfCommands, FileNamesKeepTheirCase) {
     EXPECT_EQ(run.out, "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n");
     EXPECT_EQ(without_result(read_file(dir.file("Out.SGF"))), FIXTURE_HEADER + ")\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.sgf")));
+}
+
+// Every command that reads a file, fed files that hold no game and files that
+// are no regular file: each answers once, at once, and the game stays.
+class ReadersOfOddFiles : public testing::Test {
+  protected:
+    ReadersOfOddFiles() : engine_({"-g", "-t", "1"}, dir_.path()) {
+        engine_.send("boardsize 9");
+        engine_.send("play b e5");
+        EXPECT_EQ(engine_.reply(10000) + engine_.reply(10000), "= \n\n= \n\n");
+    }
+
+    // File names are relative and in lower case: the tools' command lines
+    // are lower-cased.
+    void expect_every_reader_refuses(const std::string& name, const std::string& reply) {
+        for (const std::string command : {"loadsgf", "tune", "nettune", "bookgen", "genesplit"}) {
+            engine_.send(command + " " + name);
+            EXPECT_EQ(engine_.reply(10000), "? " + reply + "\n\n") << command << " " << name;
+        }
+        engine_.send("printsgf");
+        EXPECT_EQ(without_result(engine_.reply(10000)),
+                  "= (;GM[1]FF[4]RU[Chinese]SZ[9]KM[7.5]PB[Vantu 0.10.0]PW[Human]\n;B[ee])\n\n");
+    }
+
+    ScratchDir dir_;
+    LiveEngine engine_;
+};
+
+TEST_F(ReadersOfOddFiles, FilesWithoutAGameAndFifos) {
+    write_file(dir_.file("empty.sgf"), "");
+    write_file(dir_.file("text.sgf"), "Notes (on a game) [none]\n");
+    ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+    expect_every_reader_refuses("empty.sgf", "no game in file");
+    expect_every_reader_refuses("text.sgf", "no game in file");
+    expect_every_reader_refuses("fifo", "Error opening file");
+    // Nor is a FIFO written over.
+    engine_.send("printsgf fifo");
+    EXPECT_EQ(engine_.reply(10000), "? cannot write file\n\n");
+    struct stat info;
+    ASSERT_EQ(lstat(dir_.file("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST_F(ReadersOfOddFiles, AnEndlessDevice) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a device node needs root; the endless device is not checked";
+    }
+    // The numbers of the zero device, in the test's own directory.
+    ASSERT_EQ(mknod(dir_.file("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)), 0);
+    expect_every_reader_refuses("zero", "Error opening file");
 }
 
 TEST(SgfCommands, PrintsgfReplyEndsAtItsOnlyEmptyLine) {

@@ -131,10 +131,15 @@ TEST(Startup, LogFileEchoesInputAndRepliesAndAppends) {
     EXPECT_NE(loud.err.find("Passes: 0"), std::string::npos);
 }
 
-TEST(Startup, UnwritableLogFileMeansNoLogging) {
-    EngineRun run = run_cpu({"-g", "-l", "/nonexistent-dir/x.log"}, "name\n");
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, "= Vantu\n\n");
+TEST(Startup, ALogFileThatCannotBeOpenedIsAnOptionError) {
+    const ScratchDir dir;
+    // Said in quiet mode too: the program does not start.
+    for (const std::string quiet : {"-g", "-q"}) {
+        EngineRun run = run_cpu({quiet, "-l", dir.file("missing/x.log")}, "name\n");
+        EXPECT_EQ(run.exit_status, 1) << quiet;
+        EXPECT_EQ(run.out, "") << quiet;
+        EXPECT_EQ(run.err, "ERROR: cannot open log file " + dir.file("missing/x.log") + "\n");
+    }
 }
 
 TEST(Startup, ConsoleShowsBoardAndPromptBeforeEveryLine) {

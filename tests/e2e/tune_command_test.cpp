@@ -2,6 +2,9 @@
 // command loop goes on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "e2e/engine_process.h"
@@ -15,6 +18,19 @@ TEST(TuneCommand, UnreadableFileIsRefusedAndTheLoopGoesOn) {
         EXPECT_EQ(run.out, "?" + id + " Error opening file\n\n= Vantu\n\n") << command;
         EXPECT_EQ(run.exit_status, 0) << command;
     }
+}
+
+TEST(TuneCommand, NothingToFitFailsAtOnceAndWritesNothing) {
+    const ScratchDir dir;
+    // No moves, and a final position after a pass (a setup one), from
+    // which no pass examples are drawn: no position at all to fit.
+    std::ofstream(dir.file("games.sgf")) << "(;GM[1]SZ[19]AB[])\n";
+    LiveEngine engine({"-g"}, dir.path());
+    engine.send("tune games.sgf");
+    EXPECT_EQ(engine.reply(10000), "? no positions to fit\n\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(SplitSgfGames, CutsEachGameBehindItsRootSemicolon) {
               (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
 }
 
-TEST(SplitSgfGames, IncompleteFilesYieldTheirText) {
+TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
     TempDir dir;
     struct Case {
         const char* file;
@@ -77,12 +78,31 @@ TEST(SplitSgfGames, IncompleteFilesYieldTheirText) {
     const Case cases[] = {
         {"(;B[aa])\n(  \n\n", {"B[aa])"}},  // a truncated collection
         {"(;GM[1];B[aa]", {"GM[1];B[aa]"}},
-        {"GM[1];B[aa]", {"GM[1];B[aa]"}},
-        {"", {""}},
-        {"(\n", {""}},
+        {"(\n;", {""}},
+        {"((;B[aa])", {"B[aa])"}},  // no ";" behind the first "(": no game opens there
     };
     for (const Case& c : cases) {
         EXPECT_EQ(split_sgf_games(dir.write("game.sgf", c.file), ALL_GAMES), c.games) << c.file;
+    }
+}
+
+TEST(SplitSgfGames, FilesWithoutAGameAreRefused) {
+    TempDir dir;
+    std::string noise(4096, '\0');
+    std::mt19937 bytes(19);
+    for (char& c : noise) c = static_cast<char>(bytes());
+    for (const std::string& file :
+         {std::string(), std::string("GM[1];B[aa]"), std::string("(\n"), std::string(")))))"),
+          std::string("A plain note (with parentheses) [and brackets]\n"), noise}) {
+        // The noise holds stray brackets, each logged as a tag error.
+        testing::internal::CaptureStderr();
+        try {
+            split_sgf_games(dir.write("game.sgf", file), ALL_GAMES);
+            ADD_FAILURE() << file << " was taken for a game";
+        } catch (const SgfError& error) {
+            EXPECT_STREQ(error.what(), "no game in file") << file;
+        }
+        testing::internal::GetCapturedStderr();
     }
 }
 
@@ -91,7 +111,7 @@ TEST(SplitSgfGames, StrayClosingBracketIsLoggedWithItsLine) {
     const std::string path = dir.write("tag.sgf", "(;GM[1]\nSZ[9]]\n;B[ee])(;W[aa])");
     testing::internal::CaptureStderr();
     const std::vector<std::string> games = split_sgf_games(path, ALL_GAMES);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tag error on line 1");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tag error on line 1\n");
     EXPECT_EQ(games, (std::vector<std::string>{"GM[1]\nSZ[9]]\n;B[ee])", "W[aa])"}));
 }
 
@@ -308,6 +328,17 @@ TEST(SgfNode, SetupStonesArePlayedAsMoves) {
     EXPECT_EQ(loaded("AB[dd]PL[x]").position.side_to_move, WHITE);
 }
 
+TEST(SgfNode, PlayerToMoveCarriesItsHashTerm) {
+    for (const auto& [text, color] :
+         {std::pair{"SZ[9]PL[W]", WHITE}, {"SZ[9]AB[ee]PL[B]", BLACK}}) {
+        const TrackedPosition& position = loaded(text).position;
+        EXPECT_EQ(position.side_to_move, color) << text;
+        TrackedPosition rehashed = position;
+        EXPECT_EQ(position.full_hash, rehashed.compute_full_hash()) << text;
+        EXPECT_EQ(position.full_hash_history.back(), position.full_hash) << text;
+    }
+}
+
 TEST(SgfNode, MoveOfTheSideNotToMoveIsIgnored) {
     const SgfNode root = loaded("AB[dd][pp](;W[qd])(;B[qq])");
     ASSERT_EQ(root.children.size(), 2u);
@@ -383,12 +414,15 @@ TEST(SgfNode, GameAfterOnlyPlaysOnEmptyPointsOfItsOwnBoard) {
 }
 
 TEST(SgfNode, DeepAndLongTreesLoadCopyAndGo) {
-    // 10,000 main-line nodes, passes so that no stone runs out of room.
-    const SgfNode line = loaded("SZ[9]" + repeat(";B[tt];W[tt]", 5000) + ")");
+    // 1,000 main-line nodes, passes so that no stone runs out of room.
+    const SgfNode line = loaded("SZ[9]" + repeat(";B[tt];W[tt]", 500) + ")");
     const TrackedPosition& end = main_line_end(line).position;
-    EXPECT_EQ(end.move_number, 10000u);
-    EXPECT_EQ(end.stones_hash_history.size(), 10001u);
+    EXPECT_EQ(end.move_number, 1000u);
+    EXPECT_EQ(end.stones_hash_history.size(), 1001u);
     EXPECT_EQ(line.game_after(999).move_number, 999u);
+
+    const SgfNode wide = loaded("SZ[9]" + repeat("(;B[aa])", static_cast<int>(MAX_SGF_NODES)));
+    EXPECT_EQ(wide.children.size(), MAX_SGF_NODES);
 
     const SgfNode nested =
         loaded("SZ[9]" + repeat("(;B[tt](;W[tt]", 500) + repeat(")", 1000) + ")");
@@ -446,10 +480,25 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"size_26", "(;GM[1]SZ[26];B[aa])", BAD_SIZE},
         MalformedCase{"not_go", "(;GM[2]SZ[19])", NOT_GO},
         MalformedCase{"a_megabyte_of_open_parentheses", std::string(1 << 20, '('),
+                      "no game in file"},
+        MalformedCase{"a_game_of_a_megabyte_of_open_parentheses", "(;" + std::string(1 << 20, '('),
                       "SGF game too large"},
         MalformedCase{"a_megabyte_of_node_marks", "(" + std::string(1 << 20, ';'),
                       "SGF game too large"},
-        MalformedCase{"a_megabyte_of_close_parentheses", std::string(1 << 20, ')'), ""},
+        MalformedCase{"a_megabyte_of_close_parentheses", std::string(1 << 20, ')'),
+                      "no game in file"},
+        // Too many nodes, and a main line too long for its positions.
+        MalformedCase{"twenty_thousand_passes", "(;SZ[19]" + repeat(";B[];W[]", 10000) + ")",
+                      "SGF game too large"},
+        MalformedCase{"ten_thousand_moves", "(;SZ[19]" + repeat(";B[tt];W[tt]", 5000) + ")",
+                      "SGF game too large"},
+        MalformedCase{"one_level_of_too_many_variations",
+                      "(;SZ[9]" + repeat("(;B[aa])", static_cast<int>(MAX_SGF_NODES) + 1) + ")",
+                      "SGF game too large"},
+        MalformedCase{"a_megabyte_of_setup_passes", "(;SZ[19]AB" + repeat("[]", 500000) + ")",
+                      "SGF game too large"},
+        MalformedCase{"a_main_line_too_long_for_its_positions",
+                      "(;SZ[19]" + repeat(";B[tt];W[tt]", 550) + ")", "SGF game too large"},
         MalformedCase{"binary_bytes", std::string(BINARY_FILE, sizeof BINARY_FILE - 1),
                       "Illegal SGF move"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +104,103 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_FALSE(stream.commit());
     EXPECT_EQ(names_in(fs.dir().path()), std::set<std::string>{"record.sgf"});
 }
+
+// What a write to a path finds there: the kinds of file a user may name.
+enum class Kind { missing, regular, symlink, fifo, device, directory };
+
+Kind kind_of(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return Kind::missing;
+    if (S_ISLNK(info.st_mode)) return Kind::symlink;
+    if (S_ISFIFO(info.st_mode)) return Kind::fifo;
+    if (S_ISCHR(info.st_mode)) return Kind::device;
+    if (S_ISDIR(info.st_mode)) return Kind::directory;
+    return Kind::regular;
+}
+
+struct WriteTarget {
+    const char* name;
+    // Makes "target" (and whatever it leads to) in the directory.
+    void (*make)(const TempDir& dir);
+    bool written;
+    Kind kind_after;
+    // The file that holds the new record when written, relative to the
+    // directory.
+    const char* written_file;
+};
+
+void PrintTo(const WriteTarget& target, std::ostream* os) {
+    *os << target.name;
+}
+
+class WriteTargets : public testing::TestWithParam<WriteTarget> {};
+
+// Only regular files are replaced, a symlink's final target in its place;
+// anything else stays what it was and the write fails without a trace.
+TEST_P(WriteTargets, OnlyRegularFilesAreReplaced) {
+    const WriteTarget& target = GetParam();
+    TempDir dir;
+    target.make(dir);
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::set<std::string> names = names_in(dir.path());
+    const std::string path = dir.path() + "/target";
+
+    EXPECT_EQ(write_file_atomically(path, "new\n"), target.written);
+    EXPECT_EQ(kind_of(path), target.kind_after);
+    if (target.written) {
+        EXPECT_EQ(read_file(dir.path() + "/" + target.written_file), "new\n");
+        names.insert(target.written_file);
+    }
+    EXPECT_EQ(names_in(dir.path()), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtomicFile, WriteTargets,
+    testing::Values(
+        WriteTarget{"new_file", [](const TempDir&) {}, true, Kind::regular, "target"},
+        WriteTarget{"regular_file", [](const TempDir& dir) { dir.write("target", "old\n"); }, true,
+                    Kind::regular, "target"},
+        WriteTarget{"symlink_to_a_file",
+                    [](const TempDir& dir) {
+                        dir.write("record.sgf", "old\n");
+                        std::filesystem::create_symlink("record.sgf", dir.path() + "/target");
+                    },
+                    true, Kind::symlink, "record.sgf"},
+        WriteTarget{"symlink_to_a_symlink_to_nothing_yet",
+                    [](const TempDir& dir) {
+                        std::filesystem::create_symlink("link", dir.path() + "/target");
+                        std::filesystem::create_symlink(dir.path() + "/record.sgf",
+                                                        dir.path() + "/link");
+                    },
+                    true, Kind::symlink, "record.sgf"},
+        WriteTarget{"symlink_to_a_fifo",
+                    [](const TempDir& dir) {
+                        ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0600), 0);
+                        std::filesystem::create_symlink("fifo", dir.path() + "/target");
+                    },
+                    false, Kind::symlink, ""},
+        WriteTarget{"fifo",
+                    [](const TempDir& dir) {
+                        ASSERT_EQ(mkfifo((dir.path() + "/target").c_str(), 0600), 0);
+                    },
+                    false, Kind::fifo, ""},
+        WriteTarget{"device_node",
+                    [](const TempDir& dir) {
+                        if (geteuid() != 0) {
+                            GTEST_SKIP() << "making a device node needs root; the device case "
+                                            "is not checked";
+                        }
+                        // The numbers of the null device, in the test's own directory.
+                        ASSERT_EQ(
+                            mknod((dir.path() + "/target").c_str(), S_IFCHR | 0600, makedev(1, 3)),
+                            0);
+                    },
+                    false, Kind::device, ""},
+        WriteTarget{
+            "directory",
+            [](const TempDir& dir) { std::filesystem::create_directory(dir.path() + "/target"); },
+            false, Kind::directory, ""}),
+    [](const testing::TestParamInfo<WriteTarget>& info) { return std::string(info.param.name); });
 
 TEST(Printsgf, AFullFileSystemGetsTheFailureAndKeepsTheOldRecord) {
     TinyFileSystem fs;

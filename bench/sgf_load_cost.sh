@@ -1,0 +1,50 @@
+#!/bin/sh
+# What loading a long or hostile game record costs: for each record (all
+# under 1 MB) the loadsgf reply, the wall time and the peak memory of the
+# whole engine process, which starts at about 23 MB. Any record under 1 MB
+# should be loaded or refused within 1 s and 100 MB.
+#
+#   bench/sgf_load_cost.sh build/vantu-cpu
+set -eu
+engine=${1:?usage: $0 path/to/vantu-cpu}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+records = {
+    # 80 KB: 20,000 passes.
+    "passes-20000": "(;GM[1]FF[4]SZ[19]" + ";B[];W[]" * 10000 + ")",
+    # 60 KB: 10,000 nodes of B[tt];W[tt] pairs.
+    "tt-pairs-10000": "(;GM[1]FF[4]SZ[19]" + ";B[tt];W[tt]" * 5000 + ")",
+    # The longest main line that loads, and one just beyond it.
+    "tt-pairs-1000": "(;GM[1]FF[4]SZ[19]" + ";B[tt];W[tt]" * 500 + ")",
+    "tt-pairs-1100": "(;GM[1]FF[4]SZ[19]" + ";B[tt];W[tt]" * 550 + ")",
+    # The most nodes that load: one level of variations, and the longest
+    # main line with the rest of the nodes as variations beside it.
+    "variations-2000": "(;GM[1]SZ[19]" + "(;B[aa])" * 2000 + ")",
+    "line-and-variations": "(;GM[1]SZ[19](" + ";B[tt];W[tt]" * 500 + ")" + "(;B[aa])" * 999 + ")",
+    # A megabyte of nested variations and one of nodes.
+    "nested-1MB": "(;" + "(" * (1 << 20) + ")",
+    "nodes-1MB": "(" + ";" * (1 << 20) + ")",
+    # A megabyte of setup passes in the root, of comments, and the most
+    # setup passes that load.
+    "setup-passes-1MB": "(;SZ[19]AB" + "[]" * 524000 + ")",
+    "comments-1MB": "(;SZ[19]" + "C[]" * 340000 + ")",
+    "setup-passes-100000": "(;SZ[19]AB" + "[]" * 99990 + ")",
+}
+for name, text in records.items():
+    with open(f"{work}/{name}.sgf", "w") as out:
+        out.write(text)
+PY
+
+for record in "$work"/*.sgf; do
+    name=$(basename "$record" .sgf)
+    reply=$(printf 'loadsgf %s\n' "$record" |
+        /usr/bin/time -f '%e %M' -o "$work/time" "$engine" --gtp --quiet --noponder |
+        head -n 1)
+    read -r seconds kilobytes < "$work/time"
+    printf '%-20s %5s KB  %-22s %5s s  %4d MB peak\n' "$name" \
+        "$(($(wc -c < "$record") / 1024))" "$reply" "$seconds" "$((kilobytes / 1024))"
+done

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "tools/tool_commands.h"
@@ -12,8 +13,9 @@ struct Game;
 // searches alike in a fresh process and in a long-lived one.
 void forget_search_state();
 
-// One search for color with the generate_move flags; its tree goes with it.
-int search_move(Game& game, int color, int flags);
+// One search for color with the generate_move flags, of at most
+// playout_cap playouts; its tree goes with it.
+int search_move(Game& game, int color, int flags, int playout_cap = INT_MAX);
 
 // Game and move commands.
 void cmd_boardsize(Game& game, int id, const std::string& text);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,8 +16,9 @@ void forget_search_state() {
     OwnerStats::reset_all();
 }
 
-int search_move(Game& game, int color, int flags) {
+int search_move(Game& game, int color, int flags, int playout_cap) {
     auto search = std::make_unique<Search>(game);
+    search->max_playouts = std::min(search->max_playouts, playout_cap);
     const int move = search->generate_move(color, flags);
     search->root.delete_subtree();
     return move;
@@ -161,9 +163,11 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     const float saved_komi = game.komi;
     adjust_komi_against(game, color);
     // Cleanup is asked for after both sides passed with dead stones left on
-    // the board: the search must not see those passes.
+    // the board: the search must not see those passes. The game is being
+    // scored, so a resignation would throw it away, and a seki's shared
+    // liberty is no dead stone to take off.
     game.forget_passes();
-    const int move = search_move(game, color, AVOID_PASS);
+    const int move = search_move(game, color, AVOID_PASS | NEVER_RESIGN | KEEP_SEKI);
     game.make_move_as(color, move);
     game.komi = saved_komi;
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());

@@ -12,6 +12,7 @@
 // Flags of Search::generate_move.
 constexpr int AVOID_PASS = 1;    // no pass while another root move exists
 constexpr int NEVER_RESIGN = 2;  // skip the resign rule
+constexpr int KEEP_SEKI = 4;     // no root move on a liberty a simple seki shares
 
 // No pattern expansion is started once a search has made this many nodes.
 constexpr int MAX_SEARCH_NODES = 9999999;
@@ -39,7 +40,7 @@ struct Search {
     // every thread until the budget, the playout limit or an exit rule ends
     // it; the search report; the choice among the root's children with the
     // pass and resignation rules.
-    void prepare_root(int color);
+    void prepare_root(int color, int flags);
     void search_until_done(int color, int budget, const Timestamp& start);
     // The exit rules checked now and then in the main loop: true when the
     // search may stop before its budget.

@@ -15,8 +15,8 @@ namespace {
 // HANDICAP_SEARCH_PLAYOUTS playouts rather than a move's share of the clock:
 // so every count it accepts is answered within seconds. Larger counts are
 // refused.
-constexpr int MAX_SEARCHED_HANDICAP_STONES = 8;
-constexpr int HANDICAP_SEARCH_PLAYOUTS = 1000;
+constexpr int MAX_SEARCHED_HANDICAP_STONES = 5;
+constexpr int HANDICAP_SEARCH_PLAYOUTS = 250;
 
 bool block_is_empty(const Game& game, int x, int y) {
     for (int column = x; column < x + 3; ++column) {

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerScript{.name = "place_free_handicap_answers_any_count_soon",
                      .args = {"-t", "2"},
                      .script = "place_free_handicap 10000000\nplace_free_handicap 100\n"
-                               "place_free_handicap 34\nplace_free_handicap 33\n",
+                               "place_free_handicap 31\nplace_free_handicap 30\n",
                      .contains = {"? invalid number of stones\n\n? invalid number of stones\n\n"
                                   "? invalid number of stones\n\n= "}}),
     [](const testing::TestParamInfo<ServerScript>& info) { return std::string(info.param.name); });

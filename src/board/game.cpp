@@ -122,7 +122,12 @@ bool Game::make_text_move(const std::string& color_text, const std::string& vert
 
 bool Game::undo_last() {
     if (move_number == 0) return false;
+    // The komi is the game's, set by the controller whenever it likes (often
+    // after the first snapshot was taken): a takeback must not bring back an
+    // older one.
+    const float game_komi = komi;
     static_cast<TrackedPosition&>(*this) = history[move_number - 1];
+    komi = game_komi;
     return true;
 }
 

@@ -50,7 +50,7 @@ struct Game : TrackedPosition {
     // colour text "b", "black", "w" or "white" and a vertex text such as
     // "d4"; false, with nothing changed, unless they name an empty point.
     bool make_text_move(const std::string& color_text, const std::string& vertex_text);
-    // False at move 0.
+    // False at move 0. The komi stays as it is.
     bool undo_last();
     // Drops the snapshots an undo left behind, so that the history ends at
     // the position on the board.

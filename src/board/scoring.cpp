@@ -1,6 +1,8 @@
 #include "board/scoring.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "board/owner_stats.h"
 #include "board/playout.h"
@@ -28,6 +30,77 @@ constexpr int DILATIONS = 5;
 constexpr int TERRITORY_EROSIONS = 21;
 constexpr int MOYO_EROSIONS = 10;
 constexpr int STONE_SEED = 128;
+
+// The two liberties of the string through stone; nothing when it has
+// another number of them.
+std::optional<std::array<int, 2>> two_liberties(const Board& board, int stone) {
+    if (board.liberties_at(stone) != 2) return std::nullopt;
+    std::array<int, 2> found{};
+    int count = 0;
+    const int root = stone;
+    do {
+        for (int k = 0; k < 4; ++k) {
+            const int n = stone + board.side_offsets[k];
+            if (board.point_color[n] != EMPTY ||
+                std::find(found.begin(), found.begin() + count, n) != found.begin() + count) {
+                continue;
+            }
+            if (count == 2) return std::nullopt;
+            found[static_cast<std::size_t>(count++)] = n;
+        }
+        stone = board.next_stone[stone];
+    } while (stone != root);
+    if (count != 2) return std::nullopt;
+    return found;
+}
+
+// The outcome of the dead-stone playouts from one position. The playouts
+// never look at the komi (they end on passes or the move limit), so each
+// keeps its area margin before komi and handicap, and the win fraction is
+// worked out for the komi of whoever asks.
+struct DeadEstimate {
+    Position start;
+    VertexSet dead;
+    std::array<float, DEAD_STONE_PLAYOUTS> margins{};
+};
+
+DeadEstimate run_dead_estimate(const Position& position) {
+    DeadEstimate estimate{position, {}, {}};
+    KeptCounts kept{};
+    const float offset = static_cast<float>(position.handicap) + position.komi;
+    std::size_t k = 0;
+    repeat_playouts(position, DEAD_STONE_PLAYOUTS,
+                    [&](const PlayoutResult& result, const Position& end) {
+                        estimate.margins[k++] = result.raw_score + offset;
+                        for_each_point(position, [&](int v) {
+                            if (end.point_color[v] == position.point_color[v]) {
+                                ++kept[static_cast<std::size_t>(v)];
+                            }
+                        });
+                    });
+    estimate.dead = dead_set_from_kept_counts(position, kept);
+    return estimate;
+}
+
+// Whether playouts from the two positions start alike: the same points,
+// side to move, pending passes and ko point.
+bool same_playout_start(const Position& a, const Position& b) {
+    return a.size == b.size && a.side_to_move == b.side_to_move && a.passes == b.passes &&
+           a.ko_point == b.ko_point &&
+           std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
+}
+
+float win_fraction(const DeadEstimate& estimate, float offset) {
+    float wins = 0.0f;
+    for (float margin : estimate.margins) {
+        if (margin > offset) {
+            wins += 1.0f;
+        } else if (margin == offset) {
+            wins += 0.5f;
+        }
+    }
+    return wins / static_cast<float>(DEAD_STONE_PLAYOUTS);
+}
 
 }  // namespace
 
@@ -145,24 +218,51 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
     return dead;
 }
 
+VertexSet simple_seki_points(const Board& board) {
+    VertexSet seki;
+    for_each_point(board, [&](int v) {
+        if (board.point_color[v] != BLACK || board.string_id[v] != v) return;
+        const std::optional<std::array<int, 2>> shared = two_liberties(board, v);
+        if (!shared) return;
+        for (int k = 0; k < 4; ++k) {
+            const int n = (*shared)[0] + board.side_offsets[k];
+            if (board.point_color[n] != WHITE) continue;
+            const int white = board.string_id[n];
+            const std::optional<std::array<int, 2>> own = two_liberties(board, white);
+            if (!own ||
+                std::minmax((*own)[0], (*own)[1]) != std::minmax((*shared)[0], (*shared)[1])) {
+                continue;
+            }
+            const bool neither_can_fill = std::all_of(shared->begin(), shared->end(), [&](int p) {
+                return board.makes_self_atari(BLACK, p) && board.makes_self_atari(WHITE, p);
+            });
+            if (!neither_can_fill) continue;
+            for (int root : {v, white}) {
+                int stone = root;
+                do {
+                    seki.set(static_cast<std::size_t>(stone));
+                    stone = board.next_stone[stone];
+                } while (stone != root);
+            }
+            for (int p : *shared) seki.set(static_cast<std::size_t>(p));
+        }
+    });
+    return seki;
+}
+
 VertexSet estimate_dead(const Position& position, float* black_winrate) {
-    KeptCounts kept{};
-    float wins = 0.0f;
-    repeat_playouts(position, DEAD_STONE_PLAYOUTS,
-                    [&](const PlayoutResult& result, const Position& end) {
-                        if (result.normalized_score > 0.0f) {
-                            wins += 1.0f;
-                        } else if (result.normalized_score == 0.0f) {
-                            wins += 0.5f;
-                        }
-                        for_each_point(position, [&](int v) {
-                            if (end.point_color[v] == position.point_color[v]) {
-                                ++kept[static_cast<std::size_t>(v)];
-                            }
-                        });
-                    });
-    if (black_winrate != nullptr) *black_winrate = wins / static_cast<float>(DEAD_STONE_PLAYOUTS);
-    return dead_set_from_kept_counts(position, kept);
+    // One entry per thread: the commands that ask about one position
+    // (final_score, final_status_list, printsgf, the pass rule) come one
+    // after another on the same thread.
+    thread_local std::optional<DeadEstimate> cached;
+    if (!cached || !same_playout_start(cached->start, position)) {
+        cached = run_dead_estimate(position);
+    }
+    if (black_winrate != nullptr) {
+        *black_winrate =
+            win_fraction(*cached, static_cast<float>(position.handicap) + position.komi);
+    }
+    return cached->dead & ~simple_seki_points(position);
 }
 
 float final_area_score(const Position& position, float* black_winrate) {

@@ -42,10 +42,21 @@ constexpr int DEAD_STONE_PLAYOUTS = 256;
 // DEAD_STONE_PLAYOUTS playouts.
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
 
-// Plays DEAD_STONE_PLAYOUTS playouts from the position on this thread and
-// marks the points whose content did not survive in at least half of them.
-// black_winrate, when given, receives black's win fraction (a draw counts
-// half).
+// The stones of every simple seki and the two liberties they share: a
+// black and a white string whose only liberties are the same two points,
+// where a stone of either colour on either point would be left in atari
+// without capturing anything. Both strings live as long as neither side
+// fills a shared liberty.
+VertexSet simple_seki_points(const Board& board);
+
+// Marks the points whose content did not survive in at least half of
+// DEAD_STONE_PLAYOUTS playouts from the position, played on this thread;
+// the stones of simple sekis are never marked. black_winrate, when given,
+// receives black's win fraction over the same playouts (a draw counts half).
+// The playouts are run once per position (points, side to move, passes, ko
+// point) and reused by the thread until it asks about another one, so the
+// dead list, the score and the result written to SGF agree, whatever the
+// komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);
 
 // The area score of a real game: the estimated dead stones are taken off,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "board/game_clock.h"
@@ -14,8 +15,9 @@ struct Game;
 void forget_search_state();
 
 // One search for color with the generate_move flags, its time counted from
-// received; its tree goes with it.
-int search_move(Game& game, int color, int flags, const Timestamp& received = now());
+// received, of at most playout_cap playouts; its tree goes with it.
+int search_move(Game& game, int color, int flags, const Timestamp& received = now(),
+                int playout_cap = INT_MAX);
 
 // Game and move commands.
 void cmd_boardsize(Game& game, int id, const std::string& text);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,8 +18,9 @@ void forget_search_state() {
     OwnerStats::reset_all();
 }
 
-int search_move(Game& game, int color, int flags, const Timestamp& received) {
+int search_move(Game& game, int color, int flags, const Timestamp& received, int playout_cap) {
     auto search = std::make_unique<Search>(game);
+    search->max_playouts = std::min(search->max_playouts, playout_cap);
     const int move = search->generate_move(color, flags, received);
     search->root.delete_subtree();
     return move;
@@ -166,9 +168,11 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     {
         const KomiAgainst komi(game, color);
         // Cleanup is asked for after both sides passed with dead stones left
-        // on the board: the search must not see those passes.
+        // on the board: the search must not see those passes. The game is
+        // being scored, so a resignation would throw it away, and a seki's
+        // shared liberty is no dead stone to take off.
         game.forget_passes();
-        move = search_move(game, color, AVOID_PASS, command_received());
+        move = search_move(game, color, AVOID_PASS | NEVER_RESIGN | KEEP_SEKI, command_received());
         game.make_move_as(color, move);
     }
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());

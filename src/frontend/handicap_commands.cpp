@@ -10,6 +10,14 @@
 
 namespace {
 
+// place_free_handicap finds at most this many stones by searching, once the
+// fixed points and the lattice are taken, each with a search of
+// HANDICAP_SEARCH_PLAYOUTS playouts rather than a move's share of the clock:
+// so every count it accepts is answered within seconds. Larger counts are
+// refused.
+constexpr int MAX_SEARCHED_HANDICAP_STONES = 5;
+constexpr int HANDICAP_SEARCH_PLAYOUTS = 250;
+
 bool block_is_empty(const Game& game, int x, int y) {
     for (int column = x; column < x + 3; ++column) {
         for (int row = y; row < y + 3; ++row) {
@@ -45,6 +53,22 @@ int place_lattice_stones(Game& game, int wanted) {
     }
 }
 
+bool board_is_empty(const Game& game) {
+    return game.stones_on_board[BLACK] == 0 && game.stones_on_board[WHITE] == 0;
+}
+
+// The stones just placed on the empty board become the game's starting
+// position, as a record's setup stones would be: white to move after them,
+// nothing to undo, and written as the handicap of the game's SGF record.
+void start_from_handicap(Game& game, int stones) {
+    game.set_side_to_move(stones != 0 ? WHITE : BLACK);
+    // Set before the rebase so that the move-0 snapshot keeps the handicap.
+    game.handicap = stones;
+    game.rebase_history();
+    // The handicap counts into the score any earlier search was judged by.
+    forget_search_state();
+}
+
 }  // namespace
 
 void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
@@ -52,6 +76,10 @@ void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
     std::string word;
     int count;
     args >> word >> count;
+    if (!args.fail() && !board_is_empty(game)) {
+        gtp_reply_fail(id, "board not empty");
+        return;
+    }
     if (args.fail() || !game.apply_fixed_handicap(count)) {
         gtp_reply_fail(id, "Not a valid number of handicap stones");
         return;
@@ -69,28 +97,31 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "syntax not understood");
         return;
     }
-    // The stones go on a copy, so that a search that fails half way leaves
-    // the game as it was. The searches below play in a new game, not in the
-    // last one.
-    Game placed = game;
-    forget_search_state();
+    if (!board_is_empty(game)) {
+        gtp_reply_fail(id, "board not empty");
+        return;
+    }
     // A negative count places nothing, like 0, rather than storing a
     // negative handicap that would count against black in the score.
-    const int stones = std::clamp(count, 0, placed.size * placed.size / 2);
+    const int stones = std::clamp(count, 0, game.size * game.size / 2);
+    // Placed on a copy: a count beyond reach leaves the game as it was.
+    Game placed = game;
     const int fixed = std::min(stones, 9);
     int remaining = stones;
     if (fixed > 0 && placed.apply_fixed_handicap(fixed)) remaining -= fixed;
     remaining -= place_lattice_stones(placed, remaining);
-    for (; remaining > 0; --remaining) {
-        placed.make_move_as(BLACK, search_move(placed, BLACK, AVOID_PASS));
+    if (remaining > MAX_SEARCHED_HANDICAP_STONES) {
+        gtp_reply_fail(id, "invalid number of stones");
+        return;
     }
-    placed.set_side_to_move(stones != 0 ? WHITE : BLACK);
-    // Set before the rebase so that the move-0 snapshot keeps the handicap.
-    placed.handicap = stones;
-    placed.rebase_history();
-    // The handicap counts into the score the searches above were judged by.
+    // The searches below play in a new game, not in the last one.
     forget_search_state();
+    for (; remaining > 0; --remaining) {
+        placed.make_move_as(
+            BLACK, search_move(placed, BLACK, AVOID_PASS, now(), HANDICAP_SEARCH_PLAYOUTS));
+    }
     game = std::move(placed);
+    start_from_handicap(game, stones);
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 
@@ -98,20 +129,26 @@ void cmd_set_free_handicap(Game& game, int id, const std::string& text) {
     std::istringstream args(text);
     std::string word, vertex;
     args >> word;
-    const std::uint64_t start = game.move_number;
+    if (!board_is_empty(game)) {
+        gtp_reply_fail(id, "board not empty");
+        return;
+    }
+    Game placed = game;
+    int stones = 0;
     while (args >> vertex) {
-        // Raised before the stone so that its snapshot, which undo returns
-        // to, already counts it.
-        ++game.handicap;
-        if (!game.make_text_move("black", vertex)) {
-            // One reply per command: a refused vertex takes the command's
-            // stones back and fails it as a whole.
-            --game.handicap;
-            while (game.move_number > start) game.undo_last();
-            gtp_reply_fail(id, "illegal move");
+        // A refused vertex (off the board, repeated, not a vertex) fails the
+        // whole command, with the game as it was.
+        if (!placed.make_text_move("black", vertex)) {
+            gtp_reply_fail(id, "bad vertex list");
             return;
         }
+        ++stones;
     }
-    forget_search_state();
+    if (stones == 0) {
+        gtp_reply_fail(id, "syntax error");
+        return;
+    }
+    game = std::move(placed);
+    start_from_handicap(game, stones);
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }

@@ -61,27 +61,22 @@ bool dominant_first_prior(SearchNode& root, float* first_prior, float* second_pr
     return first->prior >= 0.6f && (second == nullptr || second->prior * 10.0f < first->prior);
 }
 
-// Moves that repeat an earlier whole-board position cannot be played.
-void prune_superko_children(SearchNode& root, const Game& game, int color) {
-    std::vector<SearchNode*> repeating;
+// Takes the root's children other than the pass whose move is doomed out of
+// the tree.
+template <typename Doomed>
+void remove_root_children(SearchNode& root, Doomed&& doomed) {
+    std::vector<SearchNode*> marked;
     {
         std::lock_guard<Spinlock> guard(root.lock);
         for (SearchNode* c = root.child(); c != nullptr; c = c->sibling()) {
-            if (c->move == PASS_MOVE) continue;
-            TrackedPosition copy = game;
-            copy.play_and_track(color, c->move);
-            const auto& history = copy.stones_hash_history;
-            if (std::find(history.begin(), history.end() - 1, copy.stones_hash) !=
-                history.end() - 1) {
-                repeating.push_back(c);
-            }
+            if (c->move != PASS_MOVE && doomed(c->move)) marked.push_back(c);
         }
     }
-    for (SearchNode* doomed : repeating) {
+    for (SearchNode* gone : marked) {
         std::lock_guard<Spinlock> guard(root.lock);
         SearchNode* previous = nullptr;
         for (SearchNode* c = root.child(); c != nullptr; previous = c, c = c->sibling()) {
-            if (c != doomed) continue;
+            if (c != gone) continue;
             if (previous == nullptr) {
                 root.first_child.store(c->sibling(), std::memory_order_release);
             } else {
@@ -92,6 +87,16 @@ void prune_superko_children(SearchNode& root, const Game& game, int color) {
             break;
         }
     }
+}
+
+// Moves that repeat an earlier whole-board position cannot be played.
+void prune_superko_children(SearchNode& root, const Game& game, int color) {
+    remove_root_children(root, [&](int move) {
+        TrackedPosition copy = game;
+        copy.play_and_track(color, move);
+        const auto& history = copy.stones_hash_history;
+        return std::find(history.begin(), history.end() - 1, copy.stones_hash) != history.end() - 1;
+    });
 }
 
 SearchNode* first_non_pass(SearchNode& root) {
@@ -192,7 +197,7 @@ int Search::find_move(int color, int flags, int budget) {
         use_networks(false);
         budget = std::min(budget, QUICK_SEARCH_TIME);
     }
-    prepare_root(color, affordable);
+    prepare_root(color, flags, affordable);
     if (affordable) root_cost = elapsed_centiseconds(start, now());
 
     search_until_done(color, budget, start);
@@ -202,7 +207,7 @@ int Search::find_move(int color, int flags, int budget) {
     return choose_move(color, flags);
 }
 
-void Search::prepare_root(int color, bool with_policy) {
+void Search::prepare_root(int color, int flags, bool with_policy) {
     OwnerStats::reset_all();
     float score = 0.0f;
     const float estimate = playout_estimate(*game, ESTIMATE_PLAYOUTS, &score);
@@ -231,6 +236,11 @@ void Search::prepare_root(int color, bool with_policy) {
         if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
     }
     prune_superko_children(root, *game, color);
+    if (flags & KEEP_SEKI) {
+        const VertexSet seki = simple_seki_points(*game);
+        remove_root_children(root,
+                             [&](int move) { return seki.test(static_cast<std::size_t>(move)); });
+    }
 }
 
 void Search::search_until_done(int color, int budget, const Timestamp& start) {

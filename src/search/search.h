@@ -13,6 +13,7 @@
 // Flags of Search::generate_move.
 constexpr int AVOID_PASS = 1;    // no pass while another root move exists
 constexpr int NEVER_RESIGN = 2;  // skip the resign rule
+constexpr int KEEP_SEKI = 4;     // no root move on a liberty a simple seki shares
 
 // No pattern expansion is started once a search has made this many nodes.
 constexpr int MAX_SEARCH_NODES = 9999999;
@@ -46,7 +47,7 @@ struct Search {
     // limit or an exit rule ends it; the search report; the choice among the
     // root's children with the pass and resignation rules.
     int find_move(int color, int flags, int budget);
-    void prepare_root(int color, bool with_policy);
+    void prepare_root(int color, int flags, bool with_policy);
     void search_until_done(int color, int budget, const Timestamp& start);
     // The exit rules checked now and then in the main loop: true when the
     // search may stop before its budget.

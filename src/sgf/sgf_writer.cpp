@@ -82,7 +82,11 @@ std::string game_to_sgf(const Game& game) {
         if (last.last_move == RESIGN_MOVE) {
             header += resignation_result(last);
         } else {
-            const float score = final_area_score(last, nullptr);
+            // Scored with the komi written in KM, the game's: a snapshot
+            // keeps whatever komi held when it was taken.
+            Position scored = last;
+            scored.komi = game.komi;
+            const float score = final_area_score(scored, nullptr);
             header += score > 0.0f ? "RE[B+" : "RE[W+";
             header += one_decimal(std::fabs(score)) + "]";
         }

@@ -1,5 +1,7 @@
 #include "util/settings.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -43,6 +45,11 @@ float rave_equivalence;
 float rave_prior_bias;
 
 int hardware_thread_count() {
-    int reported = static_cast<int>(std::thread::hardware_concurrency());
+    // A container or taskset may give the process fewer CPUs than the
+    // machine has; more threads than those only take turns on them.
+    cpu_set_t allowed;
+    int reported = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                       ? CPU_COUNT(&allowed)
+                       : static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(reported, 1, MAX_THREADS);
 }

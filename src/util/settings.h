@@ -51,5 +51,6 @@ extern float rave_prior_bias;
 // The most threads the engine uses, whatever the hardware reports.
 constexpr int MAX_THREADS = 128;
 
-// Number of hardware threads, capped at MAX_THREADS and never below 1.
+// Number of CPUs this process may run on (its affinity mask), capped at
+// MAX_THREADS and never below 1.
 int hardware_thread_count();

@@ -51,16 +51,16 @@ TEST(HandicapCommands, PlaceFreeHandicapSearchesForStonesTheLatticeCannotPlace) 
     EXPECT_EQ(std::count(second.begin(), second.end(), ' '), 2 + 4) << second;
 }
 
-TEST(HandicapCommands, SetFreeHandicapPlaysBlackStonesThatUndoTakesBack) {
+TEST(HandicapCommands, SetFreeHandicapStartsTheGameFromItsStones) {
     EngineRun run = run_gtp(
-        "set_free_handicap d4 q16\nshowboard\nundo\nundo\nundo\n"
+        "set_free_handicap d4 q16\nshowboard\nundo\nclear_board\n"
         "set_free_handicap c3 c3\nset_free_handicap c3 z99\nshowboard\n");
     EXPECT_EQ(run.out,
-              "= D4 Q16\n\n= \n\n= \n\n= \n\n? cannot undo\n\n"
-              "? illegal move\n\n? illegal move\n\n= \n\n");
+              "= D4 Q16\n\n= \n\n? cannot undo\n\n= \n\n"
+              "? bad vertex list\n\n? bad vertex list\n\n= \n\n");
     size_t first = run.err.find("Passes:");
     EXPECT_NE(run.err.find("White (O) to move", first), std::string::npos);
-    // A refused vertex takes back the stones the same command placed.
+    // A refused vertex places none of the command's stones.
     size_t last = run.err.rfind("Passes:");
     EXPECT_NE(run.err.find(" 3 . . . ", last), std::string::npos);
     EXPECT_NE(run.err.find("Black (X) to move", last), std::string::npos);

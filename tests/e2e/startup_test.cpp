@@ -1,12 +1,13 @@
 // Command-line options, their messages and exit codes, quiet mode and the log
 // file, on the real program.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "e2e/engine_process.h"
 
@@ -16,8 +17,19 @@ EngineRun run_cpu(std::vector<std::string> args, const std::string& input = "") 
     return run_engine(VANTU_CPU_BINARY, args, input);
 }
 
+// The CPUs this process may run on.
+std::vector<int> allowed_cpus() {
+    cpu_set_t set;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    }
+    return cpus;
+}
+
 int hardware_threads() {
-    int n = static_cast<int>(std::thread::hardware_concurrency());
+    int n = static_cast<int>(allowed_cpus().size());
     return n < 1 ? 1 : (n > 128 ? 128 : n);
 }
 
@@ -102,6 +114,23 @@ TEST(Startup, ThreadAndMarginMessages) {
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.out, "= Vantu\n\n");
         EXPECT_EQ(without_startup_report(run.err), c.message) << c.args[0];
+    }
+}
+
+TEST(Startup, DefaultThreadsAreTheCpusTheProcessMayRunOn) {
+    const char* taskset = "/usr/bin/taskset";
+    if (access(taskset, X_OK) != 0) GTEST_SKIP() << "no taskset";
+    const std::vector<int> cpus = allowed_cpus();
+    std::string list;
+    for (std::size_t n = 1; n <= 2 && n <= cpus.size(); ++n) {
+        list += (n > 1 ? "," : "") + std::to_string(cpus[n - 1]);
+        const std::string threads = std::to_string(n);
+        EngineRun help = run_engine(taskset, {"-c", list, VANTU_CPU_BINARY, "--help"}, "");
+        EXPECT_NE(help.out.find("-t [ --threads ] arg (=" + threads + ")"), std::string::npos)
+            << help.out;
+        EngineRun more = run_engine(taskset, {"-c", list, VANTU_CPU_BINARY, "-t", "8", "-g"}, "");
+        EXPECT_EQ(without_startup_report(more.err),
+                  "Clamping threads to maximum = " + threads + "\n");
     }
 }
 

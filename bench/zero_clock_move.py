@@ -13,43 +13,13 @@ taken back and the next round starts.
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import time
 
+from gtp_pipe import Gtp
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 POSITION = os.path.join(TOP, "tests", "data", "tom9d-2004-excerpt.sgf")
-
-
-class Gtp:
-    """A GTP engine on pipes, one command at a time."""
-
-    def __init__(self, argv):
-        self.process = subprocess.Popen(
-            argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True, bufsize=1)
-
-    def send(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if line == "":
-                raise RuntimeError("engine ended during: " + command)
-            line = line.rstrip("\r\n")
-            if line == "" and lines:
-                break
-            if line or lines:
-                lines.append(line)
-        reply = "\n".join(lines)
-        if not reply.startswith("="):
-            raise RuntimeError("%s failed: %s" % (command, reply))
-        return reply[1:].strip()
-
-    def close(self):
-        self.send("quit")
-        self.process.wait(timeout=30)
 
 
 def move_times(binary, threads, rounds):

@@ -4,16 +4,19 @@
 # genetune. Both run in WORKDIR, where the position files (win\N.sgf,
 # loss\N.sgf), the matcher_<error>.txt files and the logs land.
 #
-#   training/harvest_and_tune.sh harvest ENGINE COLLECTION GAMES WORKDIR [PLAYOUTS] [THREADS]
+#   training/harvest_and_tune.sh harvest ENGINE COLLECTION GAMES WORKDIR [PLAYOUTS] [THREADS] [JOBS]
 #   training/harvest_and_tune.sh tune ENGINE WORKDIR MINUTES [THREADS]
 #
 # harvest: the first GAMES games of COLLECTION, one search of PLAYOUTS
 #   playouts (default 1600) on THREADS threads (default 2) per judged
-#   position, with the networks; prints how many games were written as won,
-#   as lost, skipped or left undecided, and the time per game.
-# tune: genetune for MINUTES minutes (it never ends by itself), then the
-#   starting error, the generations finished, the best error and its genes.
-#   Draw positions may be added as draw\N.sgf files before the run.
+#   position, with the networks, in JOBS engines at once (default 1), each
+#   on a consecutive share of the games; the files are numbered by the game's
+#   place in COLLECTION whatever the share. Prints how many games were
+#   written as won, as lost, skipped or left undecided, and the time per game.
+# tune: genetune for MINUTES minutes (it never ends by itself) on THREADS
+#   threads (default 1), then the starting error, the generations finished,
+#   the best error and its genes. Draw positions may be added as draw\N.sgf
+#   files before the run.
 #
 # The summaries are appended to WORKDIR/summary.txt. Example, the runs of the
 # training notes:
@@ -26,13 +29,16 @@ usage() {
     exit 2
 }
 
-# The first N game trees of an SGF collection, byte for byte.
-first_games() {
-    python3 - "$1" "$2" <<'EOF'
+# The first N game trees of an SGF collection, byte for byte, cut into J
+# consecutive shares: DIR/part<k>/games.sgf, with the number of games before
+# the share in DIR/part<k>/offset.
+share_games() {
+    python3 - "$@" <<'EOF'
+import os
 import sys
 
-data = open(sys.argv[1], "rb").read()
-wanted = int(sys.argv[2])
+path, wanted, jobs, work = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+data = open(path, "rb").read()
 depth, start, games, in_value, i = 0, None, [], False, 0
 while i < len(data) and len(games) < wanted:
     c = data[i : i + 1]
@@ -51,28 +57,54 @@ while i < len(data) and len(games) < wanted:
         if depth == 0:
             games.append(data[start : i + 1])
     i += 1
-sys.stdout.buffer.write(b"\n".join(games) + b"\n")
+size = -(-len(games) // jobs)
+for k in range(jobs):
+    part = os.path.join(work, "part%d" % k)
+    os.makedirs(part, exist_ok=True)
+    with open(os.path.join(part, "games.sgf"), "wb") as out:
+        out.write(b"\n".join(games[k * size : (k + 1) * size]) + b"\n")
+    with open(os.path.join(part, "offset"), "w") as out:
+        out.write("%d\n" % (k * size))
 EOF
 }
 
 harvest() {
     [ $# -ge 4 ] || usage
-    local engine collection games work playouts threads
+    local engine collection games work playouts threads jobs
     engine=$(realpath "$1")
     collection=$(realpath "$2")
     games=$3
     work=$4
     playouts=${5:-1600}
     threads=${6:-2}
+    jobs=${7:-1}
     mkdir -p "$work"
-    # The first games only, in the working directory, where genesplit writes.
-    first_games "$collection" "$games" > "$work/games.sgf"
+    # genesplit writes into its working directory: one per share.
+    share_games "$collection" "$games" "$jobs" "$work"
 
-    local start end
+    local start end k
     start=$(date +%s)
-    (cd "$work" && printf 'genesplit games.sgf\nquit\n' |
-        nice "$engine" --gtp --noponder -t "$threads" -p "$playouts" > split.out 2> split.log)
+    for ((k = 0; k < jobs; k++)); do
+        (cd "$work/part$k" && printf 'genesplit games.sgf\nquit\n' |
+            nice "$engine" --gtp --noponder -t "$threads" -p "$playouts" > split.out 2> split.log) &
+    done
+    wait
     end=$(date +%s)
+
+    # From a share's game numbers to the collection's.
+    local part offset file name number
+    for ((k = 0; k < jobs; k++)); do
+        part=$work/part$k
+        offset=$(cat "$part/offset")
+        for file in "$part"/win\\*.sgf "$part"/loss\\*.sgf; do
+            [ -e "$file" ] || continue
+            name=$(basename "$file")
+            number=${name#*\\}
+            number=${number%.sgf}
+            mv "$file" "$work/${name%%\\*}\\$((number + offset)).sgf"
+        done
+    done
+    cat "$work"/part*/split.log > "$work/split.log"
 
     local log=$work/split.log done won lost skipped unread
     done=$(grep -c '^GENETIC moving to next game$' "$log" || true)
@@ -81,8 +113,7 @@ harvest() {
     skipped=$(grep -c '^Skipping$' "$log" || true)
     unread=$(grep -c '^Game [0-9]* not loaded' "$log" || true)
     {
-        echo "genesplit: $(basename "$collection"), first $games games, -p $playouts -t $threads"
-        echo "  $(grep -m1 '^Total games in file' "$log")"
+        echo "genesplit: $(basename "$collection"), first $games games, -p $playouts -t $threads, $jobs at once"
         echo "  games done $done: won $won, lost $lost, skipped $skipped," \
             "undecided $((done - won - lost - skipped - unread)), unreadable $unread"
         echo "  positions judged $(grep -c '^Score: ' "$log" || true)," \

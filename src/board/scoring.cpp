@@ -78,7 +78,7 @@ DeadEstimate run_dead_estimate(const Position& position) {
                             }
                         });
                     });
-    estimate.dead = dead_set_from_kept_counts(position, kept);
+    estimate.dead = dead_set_from_kept_counts(position, kept) & ~simple_seki_points(position);
     return estimate;
 }
 
@@ -262,7 +262,7 @@ VertexSet estimate_dead(const Position& position, float* black_winrate) {
         *black_winrate =
             win_fraction(*cached, static_cast<float>(position.handicap) + position.komi);
     }
-    return cached->dead & ~simple_seki_points(position);
+    return cached->dead;
 }
 
 float final_area_score(const Position& position, float* black_winrate) {

@@ -1,6 +1,11 @@
 #include "board/game.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
+
+#include "board/zobrist.h"
 
 void TrackedPosition::start_game(int new_size, float new_komi) {
     set_size_and_rehash(new_size);
@@ -28,12 +33,47 @@ void TrackedPosition::append_hashes() {
 
 void TrackedPosition::play_and_track(int color, int move) {
     play(color, move);
+    // A pass flips the side to move whoever passed; a record or a controller
+    // may let one colour pass twice.
+    set_side_to_move(1 - color);
     append_hashes();
 }
 
+bool TrackedPosition::place_setup(const std::vector<SetupPoint>& points) {
+    std::uint8_t wanted[MAX_VERTICES + 1];
+    std::copy(std::begin(point_color), std::end(point_color), std::begin(wanted));
+    for (const SetupPoint& point : points)
+        wanted[point.vertex] = static_cast<std::uint8_t>(point.color);
+
+    // Built afresh, so that stones can also be taken off. When every string
+    // of the wanted board keeps a liberty, no stone placed on the way can
+    // capture or be captured, whatever the order: the board built then is
+    // the wanted one exactly, and any other outcome is a string without one.
+    Board built;
+    built.set_size(size);
+    for (int v = 0; v < vertex_count; ++v) {
+        if (wanted[v] != BLACK && wanted[v] != WHITE) continue;
+        bool captured = false;
+        built.place_stone(wanted[v], v, captured);
+    }
+    if (!std::equal(built.point_color, built.point_color + vertex_count, wanted)) return false;
+
+    built.prisoners[BLACK] = prisoners[BLACK];
+    built.prisoners[WHITE] = prisoners[WHITE];
+    built.side_to_move = side_to_move;
+    built.urgent_points.clear();
+    static_cast<Board&>(*this) = std::move(built);
+    if (ko_point > 0) ko_point = -1;
+    stones_hash = compute_stones_hash();
+    compute_full_hash();
+    full_hash ^= pass_keys[0] ^ pass_keys[passes];
+    stones_hash_history.back() = stones_hash;
+    full_hash_history.back() = full_hash;
+    return true;
+}
+
 void TrackedPosition::pass_and_track() {
-    play(side_to_move, PASS_MOVE);
-    append_hashes();
+    play_and_track(side_to_move, PASS_MOVE);
 }
 
 Game::Game() {
@@ -73,7 +113,7 @@ void Game::make_move(int move) {
 
 void Game::make_move_as(int color, int move) {
     if (move == PASS_MOVE || move == RESIGN_MOVE) {
-        pass_and_track();
+        play_and_track(color, PASS_MOVE);
         if (move == RESIGN_MOVE) {
             last_move = RESIGN_MOVE;
             last_move_captured = false;
@@ -138,6 +178,12 @@ void Game::drop_undone_moves() {
 void Game::rebase_history() {
     move_number = 0;
     restart_history();
+}
+
+void Game::set_position(const TrackedPosition& position) {
+    static_cast<TrackedPosition&>(*this) = position;
+    if (history.size() > move_number + 1) history.resize(move_number + 1);
+    history.back() = position;
 }
 
 bool Game::apply_fixed_handicap(int count) {

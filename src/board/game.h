@@ -10,6 +10,12 @@
 constexpr int DEFAULT_BOARD_SIZE = 19;
 constexpr float DEFAULT_KOMI = 7.5f;
 
+// One point of a setup and the colour it takes (EMPTY clears it).
+struct SetupPoint {
+    int vertex;
+    int color;
+};
+
 // A position with the hashes after every move since the game's start, for
 // the positional-superko test.
 struct TrackedPosition : Position {
@@ -18,10 +24,18 @@ struct TrackedPosition : Position {
 
     // An empty board of size with komi, black to move, histories restarted.
     void start_game(int new_size, float new_komi);
-    // A stone, or a pass for PASS_MOVE and RESIGN_MOVE (color then ignored).
+    // A stone, or a pass for PASS_MOVE and RESIGN_MOVE; either leaves the
+    // other colour than color to move.
     void play_and_track(int color, int move);
     // A pass for the side to move.
     void pass_and_track();
+    // Setup: each listed point becomes the listed colour (EMPTY removes a
+    // stone) without a move being played, so nothing is captured, no move
+    // is counted and the side to move stays; a ko ends. The hashes are
+    // recomputed and stand for this position at the end of the histories.
+    // False, with nothing changed, when a string would be left without a
+    // liberty.
+    bool place_setup(const std::vector<SetupPoint>& points);
 
   protected:
     void restart_hash_histories();
@@ -57,6 +71,11 @@ struct Game : TrackedPosition {
     void drop_undone_moves();
     // The current position becomes move 0 of the game.
     void rebase_history();
+    // The position on the board becomes position, which the record reached
+    // without a move (setup stones, another side to move): it replaces the
+    // last snapshot, so an undo takes it back together with the move before
+    // it.
+    void set_position(const TrackedPosition& position);
     // Black stones on the fixed handicap points, white to move. False, with
     // nothing changed, when the count does not suit the board size or a
     // handicap point is already taken.

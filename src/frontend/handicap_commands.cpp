@@ -144,6 +144,12 @@ void cmd_set_free_handicap(Game& game, int id, const std::string& text) {
         }
         ++stones;
     }
+    // A stone left without a liberty was taken off by the one that closed
+    // it in: the list does not stand on the board as given.
+    if (placed.stones_on_board[BLACK] != stones) {
+        gtp_reply_fail(id, "bad vertex list");
+        return;
+    }
     if (stones == 0) {
         gtp_reply_fail(id, "syntax error");
         return;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -10,9 +11,6 @@
 #include "util/log.h"
 
 namespace {
-
-// Main-line nodes replayed when loadsgf is given no move number.
-constexpr int DEFAULT_LOAD_MOVES = 999;
 
 // A GTP controller takes the first empty line as the end of a reply, so the
 // record loses its empty lines (only the second line can be one) and its
@@ -33,9 +31,11 @@ std::string record_for_reply(const std::string& record) {
 void cmd_loadsgf(Game& game, int id, const std::string& text) {
     std::istringstream args(text);
     std::string word, file_name;
-    int move_number = DEFAULT_LOAD_MOVES;
     args >> word >> file_name;
-    if (!(args >> move_number)) move_number = DEFAULT_LOAD_MOVES;
+    // With a move number the position before that move, as GTP has it: 1
+    // and below give the start. Without one the whole main line.
+    int move_number = 0;
+    const int moves = (args >> move_number) ? std::max(move_number, 1) - 1 : -1;
 
     // The game is replaced only once the whole record has been read and
     // replayed; a failure leaves it as it was.
@@ -43,7 +43,7 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
     try {
         SgfNode root;
         root.load_file(file_name, 0);
-        loaded = root.game_after(move_number);
+        loaded = root.game_after(moves);
     } catch (const std::exception& error) {
         gtp_reply_fail(id, "%s", error.what());
         return;
@@ -55,8 +55,13 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
 
 void cmd_printsgf(Game& game, int id, const std::string& text) {
     std::istringstream args(text);
-    std::string word, file_name;
+    std::string word, file_name, extra;
     args >> word >> file_name;
+    // A name with a blank in it cannot be told from a name and a word more.
+    if (args >> extra) {
+        gtp_reply_fail(id, "syntax error");
+        return;
+    }
 
     // The record is of the game on the board: moves taken back by undo are
     // not part of it.

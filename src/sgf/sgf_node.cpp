@@ -1,5 +1,6 @@
 #include "sgf/sgf_node.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -94,20 +95,49 @@ void skip_blanks(std::istream& in) {
 }
 
 // The text of a value behind its "[": up to the next unescaped "]", a
-// backslash taking the next character literally. A value cut off by the end
-// of the text keeps what was read.
-std::string read_value(std::istream& in) {
-    std::string value;
+// backslash taking the next character literally. False when the end of the
+// text comes first: a value cut off there is not whole.
+bool read_value(std::istream& in, std::string& value) {
     for (;;) {
         int c = in.get();
-        if (c == std::istream::traits_type::eof() || c == ']') break;
+        if (c == std::istream::traits_type::eof()) return false;
+        if (c == ']') return true;
         if (c == '\\') {
             c = in.get();
-            if (c == std::istream::traits_type::eof()) break;
+            if (c == std::istream::traits_type::eof()) return false;
         }
         value += static_cast<char>(c);
     }
-    return value;
+}
+
+bool holds_move(const SgfNode& node) {
+    return node.first_value("B") != nullptr || node.first_value("W") != nullptr;
+}
+
+bool holds_setup(const SgfNode& node) {
+    return node.first_value("AB") != nullptr || node.first_value("AW") != nullptr ||
+           node.first_value("AE") != nullptr;
+}
+
+// The points a setup value names: one point, or every point of the rectangle
+// between two corners written "aa:cc". An empty value and "tt" name none.
+template <typename OnPoint>
+void for_each_setup_point(const std::string& value, int size, OnPoint&& on_point) {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string::npos) {
+        const int vertex = coordinate_to_vertex(value, size);
+        if (vertex != PASS_MOVE) on_point(vertex);
+        return;
+    }
+    const int first = coordinate_to_vertex(value.substr(0, colon), size);
+    const int last = coordinate_to_vertex(value.substr(colon + 1), size);
+    if (first == PASS_MOVE || last == PASS_MOVE) throw SgfError("Illegal SGF move");
+    const int width = size + 2;
+    const int x1 = first % width, x2 = last % width;
+    const int y1 = first / width, y2 = last / width;
+    for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
+        for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) on_point(x + y * width);
+    }
 }
 
 }  // namespace
@@ -173,13 +203,14 @@ std::vector<std::string> split_sgf_games(const std::string& path, std::size_t st
     return games;
 }
 
-void parse_sgf_tree(std::istream& in, SgfNode& node) {
+namespace {
+
+void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
     constexpr int END = std::istream::traits_type::eof();
     // The node before each open "(", to continue from when its ")" comes:
     // the nesting lives here rather than on the call stack.
     std::vector<SgfNode*> open_variations;
     SgfNode* current = &node;
-    std::size_t new_nodes = 0;
     std::size_t values = 0;
     // New nodes are copies of one fresh node: copying costs less than
     // starting a game in each.
@@ -200,7 +231,10 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
                 if (in.peek() != '[') break;
                 in.get();
                 if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfError("SGF game too large");
-                current->properties.emplace(id, read_value(in));
+                std::string value;
+                // A record cut off inside a value is read up to that value.
+                if (!read_value(in, value)) return;
+                current->properties.emplace(id, std::move(value));
             }
         } else if (c == ';') {
             current = &add_child(*current);
@@ -215,6 +249,38 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
             open_variations.pop_back();
         }
     }
+}
+
+// A node's setup comes before its move, and a game starts from a position,
+// not a move: so a node holding setup and a move, and a root holding a move,
+// become two nodes, the second holding the move alone.
+void split_moves_from_setup(SgfNode& root, std::size_t& new_nodes) {
+    std::vector<SgfNode*> pending{&root};
+    while (!pending.empty()) {
+        SgfNode* node = pending.back();
+        pending.pop_back();
+        if (holds_move(*node) && (node == &root || holds_setup(*node))) {
+            if (++new_nodes > MAX_SGF_NODES) throw SgfError("SGF game too large");
+            SgfNode move;
+            for (const char* id : {"B", "W"}) {
+                const auto [first, last] = node->properties.equal_range(id);
+                move.properties.insert(first, last);
+                node->properties.erase(first, last);
+            }
+            move.children = std::move(node->children);
+            node->children.clear();
+            node->children.push_back(std::move(move));
+        }
+        for (SgfNode& child : node->children) pending.push_back(&child);
+    }
+}
+
+}  // namespace
+
+void parse_sgf_tree(std::istream& in, SgfNode& node) {
+    std::size_t new_nodes = 0;
+    read_sgf_nodes(in, node, new_nodes);
+    split_moves_from_setup(node, new_nodes);
 }
 
 SgfNode::SgfNode() {
@@ -306,7 +372,14 @@ void SgfNode::inherit_position(const TrackedPosition& parent) {
     position = parent;
 }
 
-void SgfNode::apply_own_properties() {
+int SgfNode::move_color() const {
+    const bool black = first_value("B") != nullptr;
+    const bool white = first_value("W") != nullptr;
+    if (black && white) throw SgfError("two moves in one node");
+    return black ? BLACK : white ? WHITE : EMPTY;
+}
+
+void SgfNode::apply_game_properties() {
     bool sized = false;
     if (const std::string* gm = first_value("GM")) {
         if (*gm != "1") throw SgfError("SGF Game is not a Go game");
@@ -325,8 +398,16 @@ void SgfNode::apply_own_properties() {
         position.handicap = handicap;
     }
     if (const std::string* ha = first_value("HA")) {
-        position.handicap = clamp_handicap(leading_decimal(*ha));
+        // The count enters the score: one beyond the stones a board can
+        // hold would move it off the board's scale.
+        const double count = std::trunc(leading_decimal(*ha));
+        if (count < 0 || count > position.size * position.size) throw SgfError("bad handicap");
+        position.handicap = static_cast<int>(count);
     }
+}
+
+void SgfNode::apply_own_properties(bool is_root) {
+    if (is_root) apply_game_properties();
 
     const std::string* re = first_value("RE");
     if (re == nullptr) {
@@ -350,23 +431,46 @@ void SgfNode::apply_own_properties() {
         }
     }
 
-    for (const auto& [id, color] : {std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
-        const auto [first, last] = properties.equal_range(id);
-        for (auto it = first; it != last; ++it) {
-            play_checked(color, sgf_to_vertex(it->second));
+    const bool setup = holds_setup(*this);
+    if (setup) {
+        std::vector<SetupPoint> points;
+        bool named[MAX_VERTICES] = {};
+        for (const auto& [id, color] :
+             {std::pair{"AE", EMPTY}, std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
+            const auto [first, last] = properties.equal_range(id);
+            for (auto it = first; it != last; ++it) {
+                for_each_setup_point(it->second, position.size, [&](int vertex) {
+                    // A point set twice in one node has no one colour.
+                    if (named[vertex]) throw SgfError("illegal setup");
+                    named[vertex] = true;
+                    points.push_back({vertex, color});
+                });
+            }
         }
+        if (!position.place_setup(points)) throw SgfError("illegal setup");
     }
 
-    if (const std::string* pl = first_value("PL")) {
-        if (*pl == "W") position.set_side_to_move(WHITE);
-        if (*pl == "B") position.set_side_to_move(BLACK);
-        // The history ends with this very position, side to move included.
-        position.full_hash_history.back() = position.full_hash;
+    const int color = move_color();
+    if (color != EMPTY) play_checked(color, move_for(color));
+
+    if (const std::string* pl = first_value("PL"); pl != nullptr && (*pl == "B" || *pl == "W")) {
+        position.set_side_to_move(*pl == "B" ? BLACK : WHITE);
+    } else if (color == EMPTY && (is_root || setup)) {
+        // A position set up without saying who plays next: the next move of
+        // the record tells it, else a handicap means white.
+        const int next = children.empty() ? EMPTY : children.front().move_color();
+        if (next != EMPTY) {
+            position.set_side_to_move(next);
+        } else if (is_root) {
+            position.set_side_to_move(position.handicap > 0 ? WHITE : BLACK);
+        }
     }
+    // The history ends with this very position, side to move included.
+    position.full_hash_history.back() = position.full_hash;
 }
 
 void SgfNode::apply_properties() {
-    apply_own_properties();
+    apply_own_properties(true);
     std::size_t history_entries = position.stones_hash_history.size();
 
     // Depth first, children in file order, each child filled completely
@@ -386,10 +490,7 @@ void SgfNode::apply_properties() {
         const SgfNode& parent = *level.node;
         SgfNode& child = level.node->children[level.next_child++];
         child.inherit_position(parent.position);
-        const int color = parent.position.side_to_move;
-        const int move = child.move_for(color);
-        if (move != NO_MOVE) child.play_checked(color, move);
-        child.apply_own_properties();
+        child.apply_own_properties(false);
         history_entries += child.position.stones_hash_history.size();
         if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfError("SGF game too large");
         levels.push_back({&child, 0});
@@ -401,20 +502,20 @@ Game SgfNode::game_after(int max_moves) const {
     static_cast<TrackedPosition&>(game) = position;
     game.rebase_history();
 
-    int color = game.side_to_move;
     const unsigned limit = static_cast<unsigned>(max_moves);
-    const SgfNode* node = this;
-    for (unsigned k = 1; k <= limit && !node->children.empty(); ++k) {
+    unsigned moves = 0;
+    for (const SgfNode* node = this; !node->children.empty();) {
         node = &node->children.front();
-        const std::string* text = node->first_value(color == BLACK ? "B" : "W");
-        if (text == nullptr) continue;
-        // Read on the game's own board: a setup property below the root can
-        // give a node a board of another size or other stones, and the game
-        // must only ever receive a pass or a stone on one of its empty points.
-        const int move = coordinate_to_vertex(*text, game.size);
-        if (move != PASS_MOVE && game.point_color[move] != EMPTY) throw SgfError("Illegal move");
-        game.make_move(move);
-        color = 1 - color;
+        const int color = node->move_color();
+        if (color != EMPTY) {
+            if (moves == limit) break;
+            ++moves;
+            // The tree has placed every move already, so each is legal here.
+            game.make_move_as(color, node->move_for(color));
+        }
+        // Setup and a side to move come from the node as the tree set it
+        // up: the game takes them without a move.
+        if (color == EMPTY || node->first_value("PL") != nullptr) game.set_position(node->position);
     }
     return game;
 }

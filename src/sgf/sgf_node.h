@@ -78,14 +78,18 @@ struct SgfNode {
     // The first "B" (BLACK) or "W" (WHITE) value as a move code; NO_MOVE
     // when the node has none.
     int move_for(int color) const;
+    // The colour of the node's move, or EMPTY when it holds none. Throws
+    // SgfError "two moves in one node" when it holds a move of each colour.
+    int move_color() const;
     // A coordinate text on this node's board: a vertex or PASS_MOVE.
     int sgf_to_vertex(const std::string& text) const;
     // A stone or a pass on this node's position; throws "Illegal move" for
     // an occupied point. Ko, superko and suicide are not tested.
     void play_checked(int color, int move);
 
-    // A new game with a fresh clock at this root's position and up to
-    // max_moves main-line nodes replayed; a negative limit means no limit.
+    // A new game with a fresh clock at this root's position and the main
+    // line replayed up to max_moves moves, with the setup of every node
+    // before the next move; a negative limit means no limit.
     Game game_after(int max_moves) const;
 
     // The first value of an identifier, or null when the node has none.
@@ -95,7 +99,10 @@ struct SgfNode {
     struct ShallowCopy {};
     SgfNode(const SgfNode& other, ShallowCopy);
 
-    void apply_own_properties();
+    // The root's game properties: game, size, komi and handicap.
+    void apply_game_properties();
+    // Setup, then the move, then the side to move.
+    void apply_own_properties(bool is_root);
     void inherit_position(const TrackedPosition& parent);
 };
 

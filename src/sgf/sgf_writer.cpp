@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "board/scoring.h"
 #include "util/version.h"
@@ -26,6 +27,64 @@ std::string resignation_result(const Position& snapshot) {
     return snapshot.side_to_move == WHITE ? "RE[W+Resign]" : "RE[B+Resign]";
 }
 
+// The setup that turns the stones of from into those of to: AB and AW for
+// the points that take a stone of that colour, AE for those emptied, each
+// list column by column from the bottom row up.
+std::string setup_text(const Board& from, const Board& to) {
+    std::string lists[3];
+    for (int x = 1; x <= to.size; ++x) {
+        for (int y = 1; y <= to.size; ++y) {
+            const int vertex = to.vertex_at(x, y);
+            const int color = to.point_color[vertex];
+            if (color == from.point_color[vertex]) continue;
+            lists[color] += "[" + vertex_to_sgf(to, vertex) + "]";
+        }
+    }
+    std::string text;
+    if (!lists[BLACK].empty()) text += "AB" + lists[BLACK];
+    if (!lists[WHITE].empty()) text += "AW" + lists[WHITE];
+    if (!lists[EMPTY].empty()) text += "AE" + lists[EMPTY];
+    return text;
+}
+
+std::string player_text(int color) {
+    return color == BLACK ? "PL[B]" : "PL[W]";
+}
+
+// The position that the move of color leading to after gives on before.
+Position played(const Position& before, int color, const Position& after) {
+    Position position = before;
+    position.play(color, after.last_move);
+    position.set_side_to_move(1 - color);
+    return position;
+}
+
+// The colour of the move that leads from before to after. A move flips the
+// side to move, but setup after it may flip it back, and a pass or a
+// suicide leaves no stone to tell: so the colour taken is the one whose move
+// leaves the least setup to explain after, its captures first.
+int mover(const Position& before, const Position& after) {
+    int best_color = 1 - after.side_to_move;
+    int best_changes = -1;
+    for (const int color : {1 - after.side_to_move, after.side_to_move}) {
+        const Position position = played(before, color, after);
+        if (position.prisoners[BLACK] != after.prisoners[BLACK] ||
+            position.prisoners[WHITE] != after.prisoners[WHITE]) {
+            continue;
+        }
+        int changes = 0;
+        for (int v = 0; v < after.vertex_count; ++v) {
+            changes += position.point_color[v] != after.point_color[v];
+        }
+        if (best_changes < 0 || changes < best_changes) {
+            best_color = color;
+            best_changes = changes;
+        }
+        if (changes == 0) break;
+    }
+    return best_color;
+}
+
 }  // namespace
 
 std::string vertex_to_sgf(const Board& board, int move) {
@@ -46,38 +105,53 @@ std::string game_to_sgf(const Game& game) {
     header += "PW[Human]";
 
     const TrackedPosition& start = game.history.front();
-    std::string stones;
-    int black_stones = 0;
-    for (int x = 1; x <= size; ++x) {
-        for (int y = 1; y <= size; ++y) {
-            const int vertex = start.vertex_at(x, y);
-            if (start.point_color[vertex] != BLACK) continue;
-            stones += "[" + vertex_to_sgf(start, vertex) + "]";
-            ++black_stones;
+    if (start.handicap > 0) header += "HA[" + std::to_string(start.handicap) + "]";
+
+    // The moves written: up to a resignation, which is the result instead.
+    std::size_t moves = game.history.size();
+    for (std::size_t m = 1; m < game.history.size(); ++m) {
+        if (game.history[m].last_move == RESIGN_MOVE) {
+            header += resignation_result(game.history[m]);
+            moves = m;
+            break;
         }
     }
-    std::string body;
-    if (black_stones > 0) {
-        header += "HA[" + std::to_string(black_stones) + "]";
-        body += "AB" + stones;
+    std::vector<int> colors(moves, EMPTY);
+    for (std::size_t m = 1; m < moves; ++m) colors[m] = mover(game.history[m - 1], game.history[m]);
+    // Whom the reader has to move after a setup that does not say: the
+    // colour of the next move, else as it was.
+    auto next_player = [&colors, moves](std::size_t m, int otherwise) {
+        return m + 1 < moves ? colors[m + 1] : otherwise;
+    };
+
+    Board empty;
+    empty.set_size(size);
+    std::string body = setup_text(empty, start);
+    // The start, read without PL: the first move's colour, else white after
+    // a handicap.
+    if (start.side_to_move != next_player(0, start.handicap > 0 ? WHITE : BLACK)) {
+        body += player_text(start.side_to_move);
     }
     body += "\n";
 
-    // Every snapshot is written, also those an undo left behind.
-    bool resigned = false;
-    for (std::size_t m = 1; m < game.history.size(); ++m) {
+    for (std::size_t m = 1; m < moves; ++m) {
         const TrackedPosition& snapshot = game.history[m];
-        if (snapshot.last_move == RESIGN_MOVE) {
-            header += resignation_result(snapshot);
-            resigned = true;
-            break;
-        }
-        body += snapshot.side_to_move == WHITE ? ";B[" : ";W[";
+        const int color = colors[m];
+        body += color == BLACK ? ";B[" : ";W[";
         body += vertex_to_sgf(snapshot, snapshot.last_move) + "]";
+        // Stones set up after the move, from a record loaded with them.
+        const Position position = played(game.history[m - 1], color, snapshot);
+        const std::string setup = setup_text(position, snapshot);
+        const int player =
+            setup.empty() ? position.side_to_move : next_player(m, position.side_to_move);
+        if (!setup.empty() || player != snapshot.side_to_move) {
+            body += ";" + setup;
+            if (player != snapshot.side_to_move) body += player_text(snapshot.side_to_move);
+        }
         if (m % 10 == 0) body += "\n";
     }
 
-    if (!resigned) {
+    if (moves == game.history.size()) {
         const TrackedPosition& last = game.history.back();
         if (last.last_move == RESIGN_MOVE) {
             header += resignation_result(last);
@@ -87,8 +161,12 @@ std::string game_to_sgf(const Game& game) {
             Position scored = last;
             scored.komi = game.komi;
             const float score = final_area_score(scored, nullptr);
-            header += score > 0.0f ? "RE[B+" : "RE[W+";
-            header += one_decimal(std::fabs(score)) + "]";
+            if (score == 0.0f) {
+                header += "RE[0]";
+            } else {
+                header += score > 0.0f ? "RE[B+" : "RE[W+";
+                header += one_decimal(std::fabs(score)) + "]";
+            }
         }
     }
     return header + "\n" + body + ")\n";

@@ -52,12 +52,19 @@ TEST(HandicapCommands, PlaceFreeHandicapSearchesForStonesTheLatticeCannotPlace) 
 }
 
 TEST(HandicapCommands, SetFreeHandicapStartsTheGameFromItsStones) {
+    // Every point of the board: the last stone would leave the rest without
+    // a liberty.
+    std::string whole_board;
+    for (const char column : std::string("abcdefghjklmnopqrst")) {
+        for (int row = 1; row <= 19; ++row) whole_board += " " + (column + std::to_string(row));
+    }
     EngineRun run = run_gtp(
         "set_free_handicap d4 q16\nshowboard\nundo\nclear_board\n"
-        "set_free_handicap c3 c3\nset_free_handicap c3 z99\nshowboard\n");
+        "set_free_handicap c3 c3\nset_free_handicap c3 z99\nset_free_handicap" +
+        whole_board + "\nshowboard\n");
     EXPECT_EQ(run.out,
               "= D4 Q16\n\n= \n\n? cannot undo\n\n= \n\n"
-              "? bad vertex list\n\n? bad vertex list\n\n= \n\n");
+              "? bad vertex list\n\n? bad vertex list\n\n? bad vertex list\n\n= \n\n");
     size_t first = run.err.find("Passes:");
     EXPECT_NE(run.err.find("White (O) to move", first), std::string::npos);
     // A refused vertex places none of the command's stones.

@@ -49,10 +49,12 @@ TEST(SgfCommands, LoadsgfReplaysTheMainLineUpToTheMoveNumber) {
     const Case cases[] = {
         {"", FIXTURE_MAIN_LINE},
         {" 999", FIXTURE_MAIN_LINE},
-        {" -1", FIXTURE_MAIN_LINE},
         {" ten", FIXTURE_MAIN_LINE},
+        // The position before the move of that number.
+        {" -1", ")"},
         {" 0", ")"},
-        // The node without a move counts as one of the ten.
+        {" 1", ")"},
+        {" 4", ";W[ee];B[ec];W[ce])"},
         {" 10", ";W[ee];B[ec];W[ce];B[dd];W[gg];B[cc];W[tt];B[eg];W[fg])"},
     };
     for (const Case& c : cases) {
@@ -124,7 +126,8 @@ TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
     const std::string reloaded = dir.file("reloaded.sgf");
     const std::string input =
         "boardsize 13\nkomi 3.5\nplay b d4\nplay w k10\nplay b pass\nplay w c3\nplay b c4\n"
-        "play w pass\nplay b a13\nplay w n1\nplay b d3\nplay w b3\nplay b c2\n"
+        "play w pass\nplay b a13\nplay w n1\nplay b d3\nplay w b3\nplay b c2\nplay b m1\n"
+        "play w l1\n"
         "printsgf " +
         played +
         "\nclear_board\nboardsize 19\nkomi 0\n"
@@ -138,11 +141,12 @@ TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
         loaded + "\nprintsgf " + reloaded + "\n";
     EngineRun run = run_gtp(input);
     std::string all_succeed;
-    for (int i = 0; i < 24; ++i) all_succeed += "= \n\n";
+    for (int i = 0; i < 26; ++i) all_succeed += "= \n\n";
     EXPECT_EQ(run.out, all_succeed);
-    EXPECT_EQ(without_result(read_file(played)),
-              "(;GM[1]FF[4]RU[Chinese]SZ[13]KM[3.5]PB[Vantu 0.10.0]PW[Human]\n\n"
-              ";B[dj];W[jd];B[tt];W[ck];B[cj];W[tt];B[aa];W[mm];B[dk];W[bk]\n;B[cl])\n");
+    EXPECT_EQ(
+        without_result(read_file(played)),
+        "(;GM[1]FF[4]RU[Chinese]SZ[13]KM[3.5]PB[Vantu 0.10.0]PW[Human]\n\n"
+        ";B[dj];W[jd];B[tt];W[ck];B[cj];W[tt];B[aa];W[mm];B[dk];W[bk]\n;B[cl];B[lm];W[km])\n");
     EXPECT_EQ(without_result(read_file(again)), without_result(read_file(played)));
     EXPECT_EQ(without_result(read_file(loaded)), FIXTURE_HEADER + FIXTURE_MAIN_LINE + "\n");
     EXPECT_EQ(without_result(read_file(reloaded)), without_result(read_file(loaded)));
@@ -153,10 +157,13 @@ TEST(SgfCommands, FileNamesKeepTheirCase) {
     write_file(dir.file("Mixed.SGF"), read_file(FIXTURE));
     EngineRun run = run_gtp("loadsgf " + dir.file("Mixed.SGF") + " 0\nloadsgf " +
                             dir.file("mixed.sgf") + "\nprintsgf " + dir.file("Out.SGF") +
-                            "\nprintsgf /nonexistent-vantu-dir/out.sgf\n");
-    EXPECT_EQ(run.out, "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n");
+                            "\nprintsgf /nonexistent-vantu-dir/out.sgf\nprintsgf " +
+                            dir.file("with") + " space.sgf\n");
+    EXPECT_EQ(run.out,
+              "= \n\n? Error opening file\n\n= \n\n? cannot write file\n\n? syntax error\n\n");
     EXPECT_EQ(without_result(read_file(dir.file("Out.SGF"))), FIXTURE_HEADER + ")\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.sgf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("with")));
 }
 
 // Every command that reads a file, fed files that hold no game and files that

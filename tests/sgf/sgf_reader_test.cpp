@@ -154,7 +154,7 @@ TEST(ParseSgfTree, VariationsBecomeSiblingsAndTheGameEndsAtItsParenthesis) {
     EXPECT_EQ(values_of(first.children[1], "W"), std::vector<std::string>{"dd"});
     EXPECT_EQ(values_of(main_line_end(root), "B"), std::vector<std::string>{"cc"});
 
-    std::istringstream truncated("B[aa](  \n");
+    std::istringstream truncated("C[aa](  \n");
     SgfNode cut;
     parse_sgf_tree(truncated, cut);
     ASSERT_EQ(cut.children.size(), 1u);
@@ -224,6 +224,7 @@ TEST_P(RootProperties, SetTheRootPositionAndResult) {
 constexpr const char* OK = "";
 constexpr const char* NOT_GO = "SGF Game is not a Go game";
 constexpr const char* BAD_SIZE = "Board size not supported.";
+constexpr const char* BAD_HANDICAP = "bad handicap";
 
 INSTANTIATE_TEST_SUITE_P(
     SgfNode, RootProperties,
@@ -241,10 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"HA[2]KM[6.5]", 19, 6.5f, 2, SGF_NO_RESULT, OK},
         RootCase{"KM[6.5]SZ[9]", 9, 6.5f, 0, SGF_NO_RESULT, OK},
         RootCase{"KM[-3]HA[2.9]", 19, -3.0f, 2, SGF_NO_RESULT, OK},
-        RootCase{"KM[.5]HA[-1.5]", 19, 0.5f, -1, SGF_NO_RESULT, OK},
+        RootCase{"KM[.5]HA[-0.5]", 19, 0.5f, 0, SGF_NO_RESULT, OK},
         RootCase{"KM[abc]HA[x]", 19, 0.0f, 0, SGF_NO_RESULT, OK},
-        RootCase{"KM[inf]HA[1e300]", 19, 0.0f, 1000, SGF_NO_RESULT, OK},
-        RootCase{"KM[1e30]HA[-5000]", 19, 1000.0f, -1000, SGF_NO_RESULT, OK},
+        RootCase{"KM[inf]HA[361]", 19, 0.0f, 361, SGF_NO_RESULT, OK},
+        RootCase{"KM[1e30]SZ[9]HA[81]", 9, 1000.0f, 81, SGF_NO_RESULT, OK},
+        RootCase{"SZ[9]HA[82]", 0, 0, 0, 0, BAD_HANDICAP},
+        RootCase{"SZ[9]KM[6.5]HA[1000]", 0, 0, 0, 0, BAD_HANDICAP},
+        RootCase{"SZ[9]HA[-5]", 0, 0, 0, 0, BAD_HANDICAP},
+        RootCase{"HA[1e300]", 0, 0, 0, 0, BAD_HANDICAP},
         RootCase{"RE[B+Resign]", 19, 7.5f, 0, SGF_BLACK_WON, OK},
         RootCase{"RE[W+12.5]", 19, 7.5f, 0, SGF_WHITE_WON, OK},
         RootCase{"RE[W+Time]", 19, 7.5f, 0, SGF_NO_RESULT, OK},
@@ -308,26 +313,6 @@ TEST(SgfNode, CoordinatesNameVerticesOrPasses) {
     }
 }
 
-TEST(SgfNode, SetupStonesArePlayedAsMoves) {
-    SgfNode root;
-    EXPECT_EQ(load_error(root, "AB[dd][dd]"), "Illegal move");
-
-    const SgfNode pass = loaded("AB[]");
-    EXPECT_EQ(pass.position.last_move, PASS_MOVE);
-    EXPECT_EQ(pass.position.passes, 1);
-    EXPECT_EQ(pass.position.side_to_move, WHITE);
-
-    const SgfNode both = loaded("AB[dd][pp]AW[dp]");
-    EXPECT_EQ(both.position.stones_on_board[BLACK], 2);
-    EXPECT_EQ(both.position.stones_on_board[WHITE], 1);
-    EXPECT_EQ(both.position.move_number, 3u);
-    EXPECT_EQ(both.position.stones_hash_history.size(), 4u);
-    EXPECT_EQ(both.position.side_to_move, BLACK);
-
-    EXPECT_EQ(loaded("AB[dd]PL[B]").position.side_to_move, BLACK);
-    EXPECT_EQ(loaded("AB[dd]PL[x]").position.side_to_move, WHITE);
-}
-
 TEST(SgfNode, PlayerToMoveCarriesItsHashTerm) {
     for (const auto& [text, color] :
          {std::pair{"SZ[9]PL[W]", WHITE}, {"SZ[9]AB[ee]PL[B]", BLACK}}) {
@@ -337,18 +322,6 @@ TEST(SgfNode, PlayerToMoveCarriesItsHashTerm) {
         EXPECT_EQ(position.full_hash, rehashed.compute_full_hash()) << text;
         EXPECT_EQ(position.full_hash_history.back(), position.full_hash) << text;
     }
-}
-
-TEST(SgfNode, MoveOfTheSideNotToMoveIsIgnored) {
-    const SgfNode root = loaded("AB[dd][pp](;W[qd])(;B[qq])");
-    ASSERT_EQ(root.children.size(), 2u);
-    const TrackedPosition& white = root.children[0].position;
-    EXPECT_EQ(white.point_color[vertex_of(19, "R16")], WHITE);
-    EXPECT_EQ(white.side_to_move, BLACK);
-    const TrackedPosition& ignored = root.children[1].position;
-    EXPECT_EQ(ignored.stones_hash, root.position.stones_hash);
-    EXPECT_EQ(ignored.move_number, root.position.move_number);
-    EXPECT_EQ(ignored.side_to_move, WHITE);
 }
 
 TEST(SgfNode, GameAfterReplaysTheMainLineFromTheRootPosition) {
@@ -371,10 +344,10 @@ TEST(SgfNode, GameAfterReplaysTheMainLineFromTheRootPosition) {
     EXPECT_EQ(start.clock.time_left[BLACK], 180000);
     EXPECT_FALSE(start.undo_last());
 
-    // The node without a move counts towards the limit.
+    // The limit counts moves, not nodes.
     const Game ten = root.game_after(10);
-    EXPECT_EQ(ten.move_number, 9u);
-    EXPECT_EQ(ten.last_move, vertex_of(9, "F3"));
+    EXPECT_EQ(ten.move_number, 10u);
+    EXPECT_EQ(ten.last_move, vertex_of(9, "E4"));
 
     Game all = root.game_after(-1);
     EXPECT_EQ(all.move_number, 12u);
@@ -386,31 +359,6 @@ TEST(SgfNode, GameAfterReplaysTheMainLineFromTheRootPosition) {
     while (all.undo_last()) ++undone;
     EXPECT_EQ(undone, 12);
     EXPECT_EQ(all.stones_hash, start.stones_hash);
-}
-
-TEST(SgfNode, GameAfterOnlyPlaysOnEmptyPointsOfItsOwnBoard) {
-    // A KM below the root restarts that node on an empty 19x19 board and an
-    // SZ below the root changes the size; the replay keeps the root's board
-    // and must refuse what does not fit on it.
-    struct Case {
-        const char* text;
-        std::uint64_t moves_in_first_node;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"SZ[9];KM[0]B[ee];W[ee]", 1, "Illegal move"},
-        {"SZ[9];SZ[25];B[yy]", 0, "Illegal SGF move"},
-    };
-    for (const Case& c : cases) {
-        const SgfNode root = loaded(c.text);
-        EXPECT_EQ(root.game_after(1).move_number, c.moves_in_first_node) << c.text;
-        try {
-            root.game_after(-1);
-            ADD_FAILURE() << c.text << " replayed";
-        } catch (const SgfError& error) {
-            EXPECT_STREQ(error.what(), c.error) << c.text;
-        }
-    }
 }
 
 TEST(SgfNode, DeepAndLongTreesLoadCopyAndGo) {
@@ -467,7 +415,8 @@ TEST_P(MalformedFile, GivesItsErrorOrLoads) {
 INSTANTIATE_TEST_SUITE_P(
     SgfNode, MalformedFile,
     testing::Values(
-        MalformedCase{"truncated_in_a_value", "(;GM[1]SZ[9];B[ee];W[c", "Illegal SGF move"},
+        MalformedCase{"truncated_in_a_value", "(;GM[1]SZ[9];B[ee];W[c", ""},
+        MalformedCase{"two_moves_in_a_node", "(;GM[1]SZ[9];B[ee]W[cc])", "two moves in one node"},
         MalformedCase{"truncated_after_a_move", "(;GM[1]SZ[9];B[ee];W[cg]", ""},
         MalformedCase{"stray_closing_bracket", "(;GM[1]SZ[9];B[ee]];W[cg])", ""},
         MalformedCase{"unclosed_bracket", "(;GM[1]SZ[9;B[ee];W[cg])", ""},

@@ -38,16 +38,13 @@ TEST(VertexToSgf, WritesColumnThenRowFromTheTop) {
 
 // The record's result comes from the final score, which runs playouts.
 class GameToSgf : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ensure_playout_patterns(); }
 };
 
 TEST_F(GameToSgf, HandicapGameEndedByResignation) {
     Game game = empty_game(9, 0.5f);
-    game.make_move_as(BLACK, vertex_of(9, "C3"));
-    game.make_move_as(BLACK, vertex_of(9, "G7"));
-    game.side_to_move = WHITE;
-    game.rebase_history();
+    ASSERT_TRUE(game.apply_fixed_handicap(2));
     game.make_move(vertex_of(9, "E5"));
     game.make_move(RESIGN_MOVE);
     EXPECT_EQ(game_to_sgf(game),
@@ -87,17 +84,32 @@ TEST_F(GameToSgf, WholeHistoryIsWrittenUpToAResignation) {
     EXPECT_EQ(game_to_sgf(undone), HEADER_19 + "RE[B+Resign]\n\n;B[dp])\n");
 }
 
-TEST_F(GameToSgf, OnlyBlackStonesOfTheStartAreHandicap) {
-    SgfNode root;
-    root.load_text("SZ[9]KM[6]AB[cc][ee]AW[gg]");
-    const Game game = root.game_after(0);
-    const std::string record = game_to_sgf(game);
-    EXPECT_EQ(record.substr(0, record.find("RE[")),
-              "(;GM[1]FF[4]RU[Chinese]SZ[9]KM[6.0]PB[Vantu 0.10.0]PW[Human]HA[2]");
-    EXPECT_EQ(record.substr(record.find('\n')), "\nAB[cc][ee]\n)\n");
+TEST_F(GameToSgf, StartStonesAreSetupAndOnlyTheGamesHandicapIsWritten) {
+    struct Case {
+        const char* text;
+        const char* header_end;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {"SZ[9]KM[6]AB[cc][ee]AW[gg]", "PW[Human]", "AB[cc][ee]AW[gg]"},
+        {"SZ[9]KM[6]HA[3]AB[cc][ee]", "PW[Human]HA[3]", "AB[cc][ee]"},
+        // A handicap without stones and white to move without one.
+        {"SZ[9]KM[6]HA[2]", "PW[Human]HA[2]", ""},
+        {"SZ[9]KM[6]AB[cc]PL[W]", "PW[Human]", "AB[cc]PL[W]"},
+    };
+    for (const Case& c : cases) {
+        SgfNode root;
+        root.load_text(c.text);
+        const std::string record = game_to_sgf(root.game_after(0));
+        EXPECT_EQ(record.substr(0, record.find("RE[")),
+                  std::string("(;GM[1]FF[4]RU[Chinese]SZ[9]KM[6.0]PB[Vantu 0.10.0]") + c.header_end)
+            << c.text;
+        EXPECT_EQ(record.substr(record.find('\n')), std::string("\n") + c.setup + "\n)\n")
+            << c.text;
+    }
 }
 
-TEST_F(GameToSgf, EvenScoreIsAWhiteWinByZero) {
+TEST_F(GameToSgf, EvenScoreIsADraw) {
     // Every empty point is a one-point eye, so the playouts change nothing:
     // black's 28 points against white's 21 and komi 7.
     Game game = game_from_rows({". X . X O . O", "X X X X O O O", ". X . X O . O", "X X X X O O O",
@@ -106,8 +118,9 @@ TEST_F(GameToSgf, EvenScoreIsAWhiteWinByZero) {
     game.komi = 7.0f;
     game.rebase_history();
     const std::string record = game_to_sgf(game);
-    EXPECT_NE(record.find("KM[7.0]PB[Vantu 0.10.0]PW[Human]HA[22]RE[W+0.0]\n"), std::string::npos)
-        << record;
+    EXPECT_NE(record.find("KM[7.0]PB[Vantu 0.10.0]PW[Human]RE[0]\n"), std::string::npos) << record;
+    Game empty = empty_game(9, 0.0f);
+    EXPECT_NE(game_to_sgf(empty).find("PW[Human]RE[0]\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// Records as GUIs, servers and old collections write them: what position
+// each loads to, and that the engine's own record of it loads back to the
+// same game.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/board_fixture.h"
+#include "board/playout_pattern_table.h"
+#include "board/scoring.h"
+#include "sgf/sgf_node.h"
+#include "sgf/sgf_writer.h"
+#include "sgf_test_files.h"
+
+namespace {
+
+// The stones of one colour, column by column from the bottom row up.
+std::string stones_of(const Board& board, int color) {
+    std::string text;
+    for (int x = 1; x <= board.size; ++x) {
+        for (int y = 1; y <= board.size; ++y) {
+            const int v = board.vertex_at(x, y);
+            if (board.point_color[v] != color) continue;
+            if (!text.empty()) text += ' ';
+            text += board.vertex_to_gtp(v);
+        }
+    }
+    return text;
+}
+
+Game load_game(const std::string& text) {
+    SgfNode root;
+    root.load_text(text);
+    return root.game_after(-1);
+}
+
+// The record the engine writes loads back to the same position, score
+// included: the full hash covers the stones, the prisoners, the side to move
+// and the passes, the score the komi and the handicap.
+void expect_round_trip(const Game& game) {
+    const std::string record = game_to_sgf(game);
+    SCOPED_TRACE(record);
+    // The writer's text is a whole file: the reader takes it behind "(;".
+    const Game again = load_game(record.substr(2));
+    EXPECT_EQ(again.full_hash, game.full_hash);
+    EXPECT_EQ(again.stones_hash_history, game.stones_hash_history);
+    EXPECT_EQ(again.handicap, game.handicap);
+    EXPECT_EQ(again.komi, game.komi);
+    EXPECT_EQ(again.move_number, game.move_number);
+    Position scored = game;
+    Position scored_again = again;
+    EXPECT_EQ(final_area_score(scored_again, nullptr), final_area_score(scored, nullptr));
+    EXPECT_EQ(game_to_sgf(again), record);
+}
+
+struct RecordCase {
+    const char* name;
+    std::string text;  // behind the game's "(;"
+    const char* black;
+    const char* white;
+    int to_move;
+    int black_prisoners;
+    int white_prisoners;
+    const char* error;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SgfRecord : public testing::TestWithParam<RecordCase> {
+  protected:
+    void SetUp() override { ensure_playout_patterns(); }
+};
+
+TEST_P(SgfRecord, LoadsToItsPositionAndBackFromTheEnginesRecord) {
+    const RecordCase& c = GetParam();
+    Game game;
+    try {
+        game = load_game(c.text);
+    } catch (const SgfError& error) {
+        EXPECT_EQ(error.what(), std::string(c.error));
+        return;
+    }
+    ASSERT_EQ(std::string(c.error), "") << "loaded";
+    EXPECT_EQ(stones_of(game, BLACK), c.black);
+    EXPECT_EQ(stones_of(game, WHITE), c.white);
+    EXPECT_EQ(game.side_to_move, c.to_move);
+    EXPECT_EQ(game.prisoners[BLACK], c.black_prisoners);
+    EXPECT_EQ(game.prisoners[WHITE], c.white_prisoners);
+    TrackedPosition rehashed = game;
+    EXPECT_EQ(rehashed.compute_full_hash() ^ pass_keys[0] ^ pass_keys[game.passes], game.full_hash);
+    expect_round_trip(game);
+}
+
+std::string every_point_of(int size) {
+    std::string values;
+    for (char x = 'a'; x < 'a' + size; ++x) {
+        for (char y = 'a'; y < 'a' + size; ++y) values += std::string("[") + x + y + "]";
+    }
+    return values;
+}
+
+constexpr const char* OK = "";
+
+INSTANTIATE_TEST_SUITE_P(
+    SgfNode, SgfRecord,
+    testing::Values(
+        // Moves are played with the colour the node gives.
+        RecordCase{"one_colour_twice", "GM[1]FF[4]SZ[9]KM[5.5];B[ee];B[cc];W[gg];B[cg])",
+                   "C3 C7 E5", "G3", WHITE, 0, 0, OK},
+        RecordCase{"handicap_as_moves", "GM[1]FF[4]SZ[19]KM[0.5];B[pd];B[dp];W[pp];B[dd];W[dj])",
+                   "D4 D16 Q16", "D10 Q4", BLACK, 0, 0, OK},
+        RecordCase{"pass_out_of_turn", "SZ[9];B[ee];B[tt];W[cc];W[tt])", "E5", "C7", BLACK, 0, 0,
+                   OK},
+        RecordCase{"capture", "SZ[9];B[ba];W[aa];B[ab];W[ee])", "A8 B9", "E5", BLACK, 1, 0, OK},
+        RecordCase{"move_in_the_root", "GM[1]FF[4]SZ[9]B[cc];W[dd];B[ee];W[ff];B[gg])", "C7 E5 G3",
+                   "D6 F4", WHITE, 0, 0, OK},
+        RecordCase{"two_moves_in_a_node", "SZ[9];B[ee]W[cc])", "", "", BLACK, 0, 0,
+                   "two moves in one node"},
+        RecordCase{"move_on_a_stone", "SZ[9];B[ee];W[ee])", "", "", BLACK, 0, 0, "Illegal move"},
+        // Setup is placed, at the root or below it, and never played.
+        RecordCase{"setup_of_both_colours",
+                   "GM[1]FF[4]SZ[9]KM[5.5]AB[cc][gg]AW[cg][gc];B[ee];W[dd])", "C7 E5 G3",
+                   "C3 D6 G7", BLACK, 0, 0, OK},
+        RecordCase{"handicap_start", "GM[1]FF[4]SZ[9]KM[0.5]HA[2]AB[cg][gc];W[ee];B[ec])",
+                   "C3 E7 G7", "E5", WHITE, 0, 0, OK},
+        RecordCase{"handicap_without_moves", "SZ[9]HA[2]AB[cg][gc])", "C3 G7", "", WHITE, 0, 0, OK},
+        RecordCase{"stones_without_handicap", "SZ[9]AB[cg][gc])", "C3 G7", "", BLACK, 0, 0, OK},
+        RecordCase{"player_named", "SZ[9]AB[cg]PL[W])", "C3", "", WHITE, 0, 0, OK},
+        RecordCase{"player_against_the_first_move", "SZ[9]AB[cg]PL[W];B[ee])", "C3 E5", "", WHITE,
+                   0, 0, OK},
+        RecordCase{"setup_below_the_root",
+                   "GM[1]FF[4]SZ[9]KM[2.5];B[ee];W[cc];AB[gg][gc]AW[cg];W[dd])", "E5 G3 G7",
+                   "C3 C7 D6", BLACK, 0, 0, OK},
+        RecordCase{"setup_and_move_in_one_node", "SZ[9];B[ee];AB[cc]AE[ee]W[gg])", "C7", "G3",
+                   BLACK, 0, 0, OK},
+        RecordCase{"setup_replacing_and_naming_the_player",
+                   "SZ[9];B[ee];W[cc];AW[ee]PL[W];B[ba];W[aa];B[ab])", "A8 B9", "C7 E5", WHITE, 1,
+                   0, OK},
+        RecordCase{"setup_after_the_last_move", "SZ[9];B[ee];W[cc];AE[ee]PL[W])", "", "C7", WHITE,
+                   0, 0, OK},
+        RecordCase{"rectangles", "SZ[9]AB[aa:cc];AE[cc:bb]AW[ee:fd];B[ii])", "A7 A8 A9 B9 C9 J1",
+                   "E5 E6 F5 F6", WHITE, 0, 0, OK},
+        RecordCase{"setup_without_a_liberty", "GM[1]SZ[9]AB[ba][ab]AW[aa];B[ee])", "", "", BLACK, 0,
+                   0, "illegal setup"},
+        RecordCase{"setup_on_every_point", "SZ[9]AB" + every_point_of(9) + ")", "", "", BLACK, 0, 0,
+                   "illegal setup"},
+        RecordCase{"setup_closing_a_string_below_the_root", "SZ[9];B[ba];W[aa];AB[ab])", "", "",
+                   BLACK, 0, 0, "illegal setup"},
+        RecordCase{"point_set_twice", "SZ[9]AB[aa:bb]AW[bb])", "", "", BLACK, 0, 0,
+                   "illegal setup"},
+        // A record cut off inside a value keeps the moves before it.
+        RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
+                   OK}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST(SgfRecordGames, GamesOfTheCollectionComeBackFromTheEnginesRecord) {
+    ensure_playout_patterns();
+    const std::string path = std::string(VANTU_TEST_DATA_DIR) + "/tom9d-2004-excerpt.sgf";
+    for (const std::string& text : split_sgf_games(path, 3)) {
+        const Game game = load_game(text);
+        EXPECT_GT(game.move_number, 100u);
+        expect_round_trip(game);
+    }
+}
+
+}  // namespace

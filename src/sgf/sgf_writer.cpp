@@ -1,7 +1,10 @@
 #include "sgf/sgf_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "board/scoring.h"
@@ -30,13 +33,13 @@ std::string resignation_result(const Position& snapshot) {
 // The setup that turns the stones of from into those of to: AB and AW for
 // the points that take a stone of that colour, AE for those emptied, each
 // list column by column from the bottom row up.
-std::string setup_text(const Board& from, const Board& to) {
+std::string setup_text(const std::uint8_t* from, const Board& to) {
     std::string lists[3];
     for (int x = 1; x <= to.size; ++x) {
         for (int y = 1; y <= to.size; ++y) {
             const int vertex = to.vertex_at(x, y);
             const int color = to.point_color[vertex];
-            if (color == from.point_color[vertex]) continue;
+            if (color == from[vertex]) continue;
             lists[color] += "[" + vertex_to_sgf(to, vertex) + "]";
         }
     }
@@ -45,6 +48,27 @@ std::string setup_text(const Board& from, const Board& to) {
     if (!lists[WHITE].empty()) text += "AW" + lists[WHITE];
     if (!lists[EMPTY].empty()) text += "AE" + lists[EMPTY];
     return text;
+}
+
+// The setup nodes after a move. Some readers put a setup stone only on an
+// empty point, so a stone that turns into one of the other colour is first
+// taken off in a node of its own.
+std::string setup_nodes(const Board& from, const Board& to) {
+    std::uint8_t emptied[MAX_VERTICES + 1];
+    std::copy(std::begin(from.point_color), std::end(from.point_color), std::begin(emptied));
+    std::string removals;
+    for (int x = 1; x <= to.size; ++x) {
+        for (int y = 1; y <= to.size; ++y) {
+            const int vertex = to.vertex_at(x, y);
+            const int before = from.point_color[vertex];
+            const int after = to.point_color[vertex];
+            if (before == EMPTY || after == EMPTY || before == after) continue;
+            removals += "[" + vertex_to_sgf(to, vertex) + "]";
+            emptied[vertex] = EMPTY;
+        }
+    }
+    const std::string setup = setup_text(emptied, to);
+    return (removals.empty() ? "" : ";AE" + removals) + (setup.empty() ? "" : ";" + setup);
 }
 
 std::string player_text(int color) {
@@ -126,7 +150,7 @@ std::string game_to_sgf(const Game& game) {
 
     Board empty;
     empty.set_size(size);
-    std::string body = setup_text(empty, start);
+    std::string body = setup_text(empty.point_color, start);
     // The start, read without PL: the first move's colour, else white after
     // a handicap.
     if (start.side_to_move != next_player(0, start.handicap > 0 ? WHITE : BLACK)) {
@@ -141,13 +165,14 @@ std::string game_to_sgf(const Game& game) {
         body += vertex_to_sgf(snapshot, snapshot.last_move) + "]";
         // Stones set up after the move, from a record loaded with them.
         const Position position = played(game.history[m - 1], color, snapshot);
-        const std::string setup = setup_text(position, snapshot);
+        std::string setup = setup_nodes(position, snapshot);
         const int player =
             setup.empty() ? position.side_to_move : next_player(m, position.side_to_move);
-        if (!setup.empty() || player != snapshot.side_to_move) {
-            body += ";" + setup;
-            if (player != snapshot.side_to_move) body += player_text(snapshot.side_to_move);
+        if (player != snapshot.side_to_move) {
+            if (setup.empty()) setup = ";";
+            setup += player_text(snapshot.side_to_move);
         }
+        body += setup;
         if (m % 10 == 0) body += "\n";
     }
 

@@ -121,8 +121,7 @@ void Game::make_move_as(int color, int move) {
     } else {
         play_and_track(color, move);
     }
-    if (history.size() > move_number) history.resize(move_number);
-    history.push_back(static_cast<const TrackedPosition&>(*this));
+    record_position();
 }
 
 bool Game::make_text_move(const std::string& color_text, const std::string& vertex_text) {
@@ -180,10 +179,11 @@ void Game::rebase_history() {
     restart_history();
 }
 
-void Game::set_position(const TrackedPosition& position) {
-    static_cast<TrackedPosition&>(*this) = position;
-    if (history.size() > move_number + 1) history.resize(move_number + 1);
-    history.back() = position;
+void Game::record_position() {
+    // Snapshots past the move number are stale after an undo, and the one at
+    // it is replaced when no move was made since.
+    if (history.size() > move_number) history.resize(move_number);
+    history.push_back(static_cast<const TrackedPosition&>(*this));
 }
 
 bool Game::apply_fixed_handicap(int count) {

@@ -71,11 +71,11 @@ struct Game : TrackedPosition {
     void drop_undone_moves();
     // The current position becomes move 0 of the game.
     void rebase_history();
-    // The position on the board becomes position, which the record reached
-    // without a move (setup stones, another side to move): it replaces the
-    // last snapshot, so an undo takes it back together with the move before
-    // it.
-    void set_position(const TrackedPosition& position);
+    // Takes the position on the board into the history: as a new snapshot
+    // after a move, or, when it was reached without one (setup stones,
+    // another side to move), in place of the last, so that an undo takes it
+    // back together with the move before it.
+    void record_position();
     // Black stones on the fixed handicap points, white to move. False, with
     // nothing changed, when the count does not suit the board size or a
     // handicap point is already taken.

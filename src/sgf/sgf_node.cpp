@@ -140,6 +140,68 @@ void for_each_setup_point(const std::string& value, int size, OnPoint&& on_point
     }
 }
 
+// A stone or a pass; a stone on an occupied point is refused. Ko, superko
+// and suicide are not tested.
+void play_on(TrackedPosition& position, int color, int move) {
+    if (move >= 0 && (move >= position.vertex_count || position.point_color[move] != EMPTY)) {
+        throw SgfError("Illegal move");
+    }
+    position.play_and_track(color, move);
+}
+
+// The points a node's AE, AB and AW set, on a board of size.
+std::vector<SetupPoint> setup_points(const SgfNode& node, int size) {
+    std::vector<SetupPoint> points;
+    bool named[MAX_VERTICES] = {};
+    for (const auto& [id, color] :
+         {std::pair{"AE", EMPTY}, std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
+        const auto [first, last] = node.properties.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            for_each_setup_point(it->second, size, [&](int vertex) {
+                // A point set twice in one node has no one colour.
+                if (named[vertex]) throw SgfError("illegal setup");
+                named[vertex] = true;
+                points.push_back({vertex, color});
+            });
+        }
+    }
+    return points;
+}
+
+// The node's setup, then its move, then the side to move, on position: the
+// tree's own or that of a game replaying the main line. The root's game
+// properties are read before.
+void apply_node(const SgfNode& node, bool is_root, TrackedPosition& position) {
+    const bool setup = holds_setup(node);
+    if (setup && !position.place_setup(setup_points(node, position.size))) {
+        throw SgfError("illegal setup");
+    }
+
+    const int color = node.move_color();
+    if (color != EMPTY) {
+        // Read on the position's own board, which a tree that failed to
+        // load may not have given the node.
+        play_on(position, color,
+                coordinate_to_vertex(*node.first_value(color == BLACK ? "B" : "W"), position.size));
+    }
+
+    if (const std::string* pl = node.first_value("PL");
+        pl != nullptr && (*pl == "B" || *pl == "W")) {
+        position.set_side_to_move(*pl == "B" ? BLACK : WHITE);
+    } else if (color == EMPTY && (is_root || setup)) {
+        // A position set up without saying who plays next: the next move of
+        // the record tells it, else a handicap means white.
+        const int next = node.children.empty() ? EMPTY : node.children.front().move_color();
+        if (next != EMPTY) {
+            position.set_side_to_move(next);
+        } else if (is_root) {
+            position.set_side_to_move(position.handicap > 0 ? WHITE : BLACK);
+        }
+    }
+    // The history ends with this very position, side to move included.
+    position.full_hash_history.back() = position.full_hash;
+}
+
 }  // namespace
 
 std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after) {
@@ -357,13 +419,6 @@ int SgfNode::move_for(int color) const {
     return sgf_to_vertex(*text);
 }
 
-void SgfNode::play_checked(int color, int move) {
-    if (move >= 0 && (move >= position.vertex_count || position.point_color[move] != EMPTY)) {
-        throw SgfError("Illegal move");
-    }
-    position.play_and_track(color, move);
-}
-
 void SgfNode::inherit_position(const TrackedPosition& parent) {
     // Room for the move about to be played, so the histories are not
     // reallocated at twice their size in every node of a long line.
@@ -431,42 +486,7 @@ void SgfNode::apply_own_properties(bool is_root) {
         }
     }
 
-    const bool setup = holds_setup(*this);
-    if (setup) {
-        std::vector<SetupPoint> points;
-        bool named[MAX_VERTICES] = {};
-        for (const auto& [id, color] :
-             {std::pair{"AE", EMPTY}, std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
-            const auto [first, last] = properties.equal_range(id);
-            for (auto it = first; it != last; ++it) {
-                for_each_setup_point(it->second, position.size, [&](int vertex) {
-                    // A point set twice in one node has no one colour.
-                    if (named[vertex]) throw SgfError("illegal setup");
-                    named[vertex] = true;
-                    points.push_back({vertex, color});
-                });
-            }
-        }
-        if (!position.place_setup(points)) throw SgfError("illegal setup");
-    }
-
-    const int color = move_color();
-    if (color != EMPTY) play_checked(color, move_for(color));
-
-    if (const std::string* pl = first_value("PL"); pl != nullptr && (*pl == "B" || *pl == "W")) {
-        position.set_side_to_move(*pl == "B" ? BLACK : WHITE);
-    } else if (color == EMPTY && (is_root || setup)) {
-        // A position set up without saying who plays next: the next move of
-        // the record tells it, else a handicap means white.
-        const int next = children.empty() ? EMPTY : children.front().move_color();
-        if (next != EMPTY) {
-            position.set_side_to_move(next);
-        } else if (is_root) {
-            position.set_side_to_move(position.handicap > 0 ? WHITE : BLACK);
-        }
-    }
-    // The history ends with this very position, side to move included.
-    position.full_hash_history.back() = position.full_hash;
+    apply_node(*this, is_root, position);
 }
 
 void SgfNode::apply_properties() {
@@ -506,16 +526,11 @@ Game SgfNode::game_after(int max_moves) const {
     unsigned moves = 0;
     for (const SgfNode* node = this; !node->children.empty();) {
         node = &node->children.front();
-        const int color = node->move_color();
-        if (color != EMPTY) {
-            if (moves == limit) break;
-            ++moves;
-            // The tree has placed every move already, so each is legal here.
-            game.make_move_as(color, node->move_for(color));
-        }
-        // Setup and a side to move come from the node as the tree set it
-        // up: the game takes them without a move.
-        if (color == EMPTY || node->first_value("PL") != nullptr) game.set_position(node->position);
+        if (node->move_color() != EMPTY && moves++ == limit) break;
+        // Replayed rather than copied from the tree, whose positions past a
+        // failure were never set.
+        apply_node(*node, false, game);
+        game.record_position();
     }
     return game;
 }

@@ -83,9 +83,6 @@ struct SgfNode {
     int move_color() const;
     // A coordinate text on this node's board: a vertex or PASS_MOVE.
     int sgf_to_vertex(const std::string& text) const;
-    // A stone or a pass on this node's position; throws "Illegal move" for
-    // an occupied point. Ko, superko and suicide are not tested.
-    void play_checked(int color, int move);
 
     // A new game with a fresh clock at this root's position and the main
     // line replayed up to max_moves moves, with the setup of every node

@@ -91,8 +91,10 @@ void gather_game_examples(const std::string& game_text, int game_index, TuningSe
     SgfNode root;
     try {
         root.load_text(game_text);
-    } catch (const SgfError&) {
-        // A damaged record is used as far as it was read.
+    } catch (const SgfError& error) {
+        // The positions of a refused record past the fault were never set.
+        log_printf("Game %d refused: %s\n", game_index + 1, error.what());
+        return;
     }
     int main_line = 0;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {

@@ -22,9 +22,9 @@ TEST(TuneCommand, UnreadableFileIsRefusedAndTheLoopGoesOn) {
 
 TEST(TuneCommand, NothingToFitFailsAtOnceAndWritesNothing) {
     const ScratchDir dir;
-    // No moves, and a final position after a pass (a setup one), from
-    // which no pass examples are drawn: no position at all to fit.
-    std::ofstream(dir.file("games.sgf")) << "(;GM[1]SZ[19]AB[])\n";
+    // A record the reader refuses (its setup leaves a stone without a
+    // liberty): no position at all to fit.
+    std::ofstream(dir.file("games.sgf")) << "(;GM[1]SZ[19]AB[ab][ba]AW[aa])\n";
     LiveEngine engine({"-g"}, dir.path());
     engine.send("tune games.sgf");
     EXPECT_EQ(engine.reply(10000), "? no positions to fit\n\n");

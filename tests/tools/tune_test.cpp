@@ -73,8 +73,8 @@ TEST_F(TuneTest, EachGameGivesItsSampledPositionsAndPassExamples) {
     } cases[] = {
         {ENDS_WITHOUT_PASS, true, 3 + 2}, {ENDS_WITHOUT_PASS, false, 0},
         {ENDS_WITH_PASS, true, 3},        {ROOT_ONLY, true, 2},
-        {OCCUPIED_POINT, true, 1},  // abandoned: no pass examples
-        {BAD_COORDINATE, true, 1},  // abandoned as well
+        {OCCUPIED_POINT, true, 0},  // refused by the reader
+        {BAD_COORDINATE, true, 0},  // refused as well
         {WRONG_COLOUR, true, 1 + 2},
     };
     for (const auto& c : cases) {
@@ -111,7 +111,7 @@ TEST_F(TuneTest, ExamplesPointAtTheMovePlayedAndPassExamplesAtThePass) {
     EXPECT_EQ(played(ended.examples[2]).pattern, PASS_PATTERN_CODE);
 }
 
-TEST_F(TuneTest, ProgressLinesNameTheGameAndTheMissingMove) {
+TEST_F(TuneTest, ProgressLinesNameTheGameOrWhyItIsRefused) {
     quiet_mode = false;
     TuningSet set;
     testing::internal::CaptureStderr();
@@ -122,8 +122,7 @@ TEST_F(TuneTest, ProgressLinesNameTheGameAndTheMissingMove) {
     // E5 is vertex 5 + 5 * 11.
     EXPECT_EQ(log,
               "Game 3,   0 moves, 2 positions, 164 allpos\n"
-              "Mainline move not found: 60\n"
-              "Game 4,   3 moves, 3 positions, 246 allpos\n");
+              "Game 4 refused: Illegal move\n");
 }
 
 // The weight tests build their examples by hand and need only silence.

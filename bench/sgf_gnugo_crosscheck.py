@@ -7,7 +7,13 @@ stones, side to move and prisoners must equal the engine's board.
 
 Usage: sgf_gnugo_crosscheck.py ENGINE [--games-per-file N] [FILE.sgf ...]
 Without files, the collection under ../shared/data/sgf is sampled. A record
-the engine refuses is reported and counted apart.
+the engine refuses is reported and counted apart. GNU Go 3.8 ignores AE below
+the root (try (;SZ[9];B[ee];W[cc];AE[ee];B[gg]) on it), so a record that takes
+a stone off there differs by that stone.
+
+Last run with --games-per-file 6 (54 games of the collection and the 10
+records below): 63 the same board, 1 different (the record with AE below
+the root).
 """
 
 import argparse

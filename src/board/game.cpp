@@ -42,8 +42,9 @@ void TrackedPosition::play_and_track(int color, int move) {
 bool TrackedPosition::place_setup(const std::vector<SetupPoint>& points) {
     std::uint8_t wanted[MAX_VERTICES + 1];
     std::copy(std::begin(point_color), std::end(point_color), std::begin(wanted));
-    for (const SetupPoint& point : points)
+    for (const SetupPoint& point : points) {
         wanted[point.vertex] = static_cast<std::uint8_t>(point.color);
+    }
 
     // Built afresh, so that stones can also be taken off. When every string
     // of the wanted board keeps a liberty, no stone placed on the way can

@@ -6,18 +6,14 @@
 
 #include "board/board.h"
 
-// Komi and handicap counts beyond these mean nothing on any board (625
-// points at most). Values are held within them where they come in, so that
-// the scores formed from them convert to int without overflow.
+// A komi beyond this means nothing on any board (625 points at most). Komi
+// is held within it where it comes in, so that the scores formed from it
+// convert to int without overflow; a handicap count is at most the board's
+// points.
 constexpr double KOMI_LIMIT = 1000.0;
-constexpr double HANDICAP_LIMIT = 1000.0;
 
 inline float clamp_komi(double komi) {
     return static_cast<float>(std::clamp(komi, -KOMI_LIMIT, KOMI_LIMIT));
-}
-
-inline int clamp_handicap(double count) {
-    return static_cast<int>(std::clamp(count, -HANDICAP_LIMIT, HANDICAP_LIMIT));
 }
 
 // One entry of the playout policy's weighted candidate list.

@@ -48,7 +48,7 @@ std::vector<std::string> split_sgf_games(const std::string& path, std::size_t st
 // One node of an SGF game tree. A node owns its subtree; copying, destroying
 // and filling a tree take no more stack however deep it is.
 struct SgfNode {
-    // The position after this node's move and setup properties.
+    // The position after this node's setup, then its move.
     TrackedPosition position;
     std::uint8_t winner = SGF_UNDECIDED;
     // The first child continues the main line; later children are variations.
@@ -70,8 +70,11 @@ struct SgfNode {
     void load_file(const std::string& path, std::size_t index);
     // Parses one game text into this new node and fills in every position.
     void load_text(const std::string& text);
-    // Interprets this node's properties, then gives every descendant its
-    // position, depth first, children in order.
+    // Interprets this root's properties, then gives every descendant its
+    // position, depth first, children in order. Throws SgfError "bad
+    // handicap" for an HA count outside 0..N*N, "illegal setup" for a setup
+    // leaving a string without a liberty or naming a point twice, "Illegal
+    // move" for a move on a stone.
     void apply_properties();
     SgfNode& append_child(const SgfNode& node);
 
@@ -105,6 +108,7 @@ struct SgfNode {
 
 // Parses properties and nodes from the stream into node and its new
 // descendants, up to the ")" that closes node's sequence or the end of the
-// stream. Throws SgfError "SGF game too large" beyond MAX_SGF_NODES new nodes
-// or MAX_SGF_PROPERTY_VALUES property values.
+// stream; a value cut off by the end is dropped. A node holding setup and a
+// move, and a root holding a move, become two nodes, the move in the second. Throws SgfError "SGF
+// game too large" beyond MAX_SGF_NODES new nodes or MAX_SGF_PROPERTY_VALUES property values.
 void parse_sgf_tree(std::istream& in, SgfNode& node);

@@ -416,7 +416,6 @@ INSTANTIATE_TEST_SUITE_P(
     SgfNode, MalformedFile,
     testing::Values(
         MalformedCase{"truncated_in_a_value", "(;GM[1]SZ[9];B[ee];W[c", ""},
-        MalformedCase{"two_moves_in_a_node", "(;GM[1]SZ[9];B[ee]W[cc])", "two moves in one node"},
         MalformedCase{"truncated_after_a_move", "(;GM[1]SZ[9];B[ee];W[cg]", ""},
         MalformedCase{"stray_closing_bracket", "(;GM[1]SZ[9];B[ee]];W[cg])", ""},
         MalformedCase{"unclosed_bracket", "(;GM[1]SZ[9;B[ee];W[cg])", ""},

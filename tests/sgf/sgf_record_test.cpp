@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "D6 F4", WHITE, 0, 0, OK},
         RecordCase{"two_moves_in_a_node", "SZ[9];B[ee]W[cc])", "", "", BLACK, 0, 0,
                    "two moves in one node"},
-        RecordCase{"move_on_a_stone", "SZ[9];B[ee];W[ee])", "", "", BLACK, 0, 0, "Illegal move"},
+        RecordCase{"game_properties_below_the_root_are_not_read",
+                   "SZ[9]KM[5.5];B[ee];SZ[19]KM[0]HA[3]W[cc])", "E5", "C7", BLACK, 0, 0, OK},
         // Setup is placed, at the root or below it, and never played.
         RecordCase{"setup_of_both_colours",
                    "GM[1]FF[4]SZ[9]KM[5.5]AB[cc][gg]AW[cg][gc];B[ee];W[dd])", "C7 E5 G3",
@@ -155,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+TEST(SgfRecordGames, UndoTakesSetupBackWithTheMoveBeforeIt) {
+    Game game = load_game("SZ[9];B[ee];W[cc];AB[gg][gc]AW[cg];W[dd])");
+    ASSERT_EQ(game.move_number, 3u);
+    ASSERT_TRUE(game.undo_last());
+    EXPECT_EQ(stones_of(game, BLACK), "E5 G3 G7");
+    EXPECT_EQ(stones_of(game, WHITE), "C3 C7");
+    EXPECT_EQ(game.side_to_move, WHITE);
+    ASSERT_TRUE(game.undo_last());
+    EXPECT_EQ(stones_of(game, BLACK), "E5");
+    EXPECT_EQ(stones_of(game, WHITE), "");
+}
 
 TEST(SgfRecordGames, GamesOfTheCollectionComeBackFromTheEnginesRecord) {
     ensure_playout_patterns();

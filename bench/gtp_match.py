@@ -23,6 +23,9 @@ beside the referee's ("A W+4.5 agrees, dead agrees" or the two versions)
 and "cleanup, " before the score when the end phase was played,
 and the summary counts the agreements.
 
+With --handicap N black starts with N stones on the fixed points (sent as
+fixed_handicap N to both engines and the referee) and white moves first.
+
 A game's line says how it ended: "score B+3.5" (after "move limit N, " when
 the limit ended it), "A resigned", or the loser's breach: "illegal move",
 "time", "no reply", "engine exited", "bad reply" (not GTP) or "refused" (a
@@ -174,8 +177,10 @@ def quoted(text):
 class Game:
     """The outcome of one game."""
 
-    def __init__(self, number, black, moves, winner, reason, sgf_result, agreement=None):
+    def __init__(self, number, black, moves, winner, reason, sgf_result, agreement=None,
+                 handicap_stones=()):
         self.number = number
+        self.handicap_stones = handicap_stones
         self.black = black
         self.moves = moves
         self.winner = winner  # "A", "B" or None for a draw
@@ -194,8 +199,12 @@ class Game:
         nodes = "".join(";%s[%s]" % (colour.upper(), sgf_point(move, size))
                         for colour, move in self.moves)
         comment = self.reason.replace("\\", "\\\\").replace("]", "\\]")
-        return "(;GM[1]FF[4]CA[UTF-8]SZ[%d]KM[%s]PB[%s]PW[%s]RE[%s]C[%s]\n%s)\n" % (
-            size, komi, self.black, white, self.sgf_result, comment, nodes)
+        setup = ""
+        if self.handicap_stones:
+            setup = "HA[%d]AB%s" % (len(self.handicap_stones), "".join(
+                "[%s]" % sgf_point(stone, size) for stone in self.handicap_stones))
+        return "(;GM[1]FF[4]CA[UTF-8]SZ[%d]KM[%s]PB[%s]PW[%s]RE[%s]C[%s]%s\n%s)\n" % (
+            size, komi, self.black, white, self.sgf_result, comment, setup, nodes)
 
 
 def sgf_point(move, size):
@@ -241,6 +250,7 @@ class Match:
             engine.game = number
         moves = []
         self.agreement = None
+        self.handicap_stones = ()
         try:
             winner, reason, sgf_result = self.moves_until_end(black, white, moves)
         except Breach as breach:
@@ -252,7 +262,7 @@ class Match:
             sgf_result = "%s+%s" % ("B" if winner is black else "W",
                                     "T" if breach.kind == "time" else "F")
         return Game(number, black.name, moves, winner.name if winner else None, reason,
-                    sgf_result, self.agreement)
+                    sgf_result, self.agreement, self.handicap_stones)
 
     def moves_until_end(self, black, white, moves):
         """Plays the game into moves; returns the winner, the reason and the SGF result."""
@@ -262,13 +272,17 @@ class Match:
             engine.ask("boardsize %d" % options.size, timeout)
             engine.ask("clear_board", timeout)
             engine.ask("komi %s" % options.komi, timeout)
+        if options.handicap:
+            for engine in (black, white, self.referee):
+                stones, _ = engine.ask("fixed_handicap %d" % options.handicap, timeout)
+            self.handicap_stones = tuple(stone.upper() for stone in stones.split())
         clocks = {}
         if options.time is not None:
             for engine in (black, white):
                 engine.ask("time_settings %d 0 0" % options.time, timeout)
             clocks = {"b": float(options.time), "w": float(options.time)}
         players = {"b": black, "w": white}
-        state = {"colour": "b", "clocks": clocks}
+        state = {"colour": "w" if options.handicap else "b", "clocks": clocks}
         ended = self.play_until_two_passes(players, moves, state, "genmove")
         if ended:
             return ended
@@ -406,6 +420,8 @@ def parse_options(argv):
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--size", type=int, default=9, help="board size, 2 to 25")
     parser.add_argument("--komi", default="7.5")
+    parser.add_argument("--handicap", type=int, default=0,
+                        help="fixed handicap stones for black, 2 to 9 (default: none)")
     parser.add_argument("--time", type=int, help="absolute time per engine per game, seconds")
     parser.add_argument("--grace", type=float, default=1.0,
                         help="seconds over its time an engine may go (default: %(default)s)")
@@ -427,6 +443,8 @@ def parse_options(argv):
         parser.error("--komi must be a number")
     if options.games < 0 or options.parallel < 1 or (options.time is not None and options.time < 0):
         parser.error("--games, --parallel and --time must not be negative (--parallel at least 1)")
+    if options.handicap and not 2 <= options.handicap <= 9:
+        parser.error("--handicap must be 2 to 9")
     if options.max_moves is None:
         options.max_moves = 3 * options.size * options.size
     return options

@@ -10,17 +10,15 @@ namespace {
 
 // What reading found at the possible sekis of one position.
 struct SekiReading {
+    // The position read, which keys the cache.
     Position start;
     // Stones of the strings found alive with the opponent moving first.
     VertexSet alive;
     // Stones of the strings found dead with their owner moving first.
     VertexSet dead;
+    // The shared liberties of sekis both of whose sides were found alive.
     VertexSet liberties;
 };
-
-bool fill_gives_string_away(const Board& board, int color, int point) {
-    return board.would_be_suicide(point, color) || board.makes_self_atari(color, point);
-}
 
 void mark_string(const Board& board, VertexSet& set, int string) {
     int stone = string;
@@ -58,8 +56,8 @@ SekiReading read_possible_sekis(const TrackedPosition& position) {
                 if (position.point_color[id] == WHITE) contact.white.push_back(id);
             }
             if (contact.black.empty() || contact.white.empty() ||
-                !fill_gives_string_away(position, BLACK, point) ||
-                !fill_gives_string_away(position, WHITE, point)) {
+                !position.makes_self_atari(BLACK, point) ||
+                !position.makes_self_atari(WHITE, point)) {
                 continue;
             }
             for (const std::vector<int>* strings : {&contact.black, &contact.white}) {

@@ -144,7 +144,9 @@ TEST(EndJudgement, UndecidedReadingLeavesThePlayoutsVerdict) {
         {{BLACK, {"C9", "C8", "B8", "B7", "B6", "B5", "B4", "A4"}},
          {WHITE,
           {"A9", "A8", "A7", "A6", "D9", "D8", "C7", "D7", "C6", "C5", "C4", "C3", "B3", "A3"}}});
-    EXPECT_EQ(judged_dead(game, nullptr), estimate_dead(game, nullptr));
+    // The reading settles the black string, not the white one.
+    const auto white = static_cast<std::size_t>(vertex_of(9, "A8"));
+    EXPECT_EQ(judged_dead(game, nullptr).test(white), estimate_dead(game, nullptr).test(white));
     EXPECT_TRUE(seki_liberties(game).none());
 }
 

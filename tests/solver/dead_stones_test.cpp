@@ -109,6 +109,11 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // Thirteen black stones with the eye F8 and four white ones with the
         // eye J9 share H7: whoever fills it is taken.
         {"seki with one eye each", fixture("seki_one_eye_each_9x9.sgf", 0.5f), {}, -4.5f},
+        // The same in a corner: eyes A9 and D9, the shared liberty B7.
+        {"corner seki with one eye each",
+         fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f),
+         {},
+         -67.5f},
         // The black string and A9-A8 share B9 and A7, yet white kills: W A7,
         // B B9 takes three, W A8 on the vital point of the straight three.
         {"corner false seki",
@@ -162,6 +167,8 @@ TEST(EndJudgement, CleanupLeavesOnlyTheLibertyOfAConfirmedSeki) {
     ensure_playout_patterns();
     const Game seki = fixture("seki_one_eye_each_9x9.sgf", 0.5f);
     EXPECT_EQ(stones_in(seki, seki_liberties(seki)), (std::set<std::string>{"H7"}));
+    const Game corner = fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f);
+    EXPECT_EQ(stones_in(corner, seki_liberties(corner)), (std::set<std::string>{"B7"}));
     for (const char* name : {"false_seki_game_9x9.sgf", "false_seki_corner_9x9.sgf"}) {
         const Game game = fixture(name, 0.5f);
         EXPECT_TRUE(seki_liberties(game).none()) << name;

@@ -15,6 +15,17 @@ sending genmove to the end of its reply is charged to the mover, who loses
 once more than --grace seconds over. Without --time a genmove may take up to
 --move-timeout seconds, the bound on every other reply too.
 
+With --cleanup a game ends as a server with an end phase (KGS) ends it:
+after two passes both engines are asked for final_status_list dead; when
+they disagree, play goes on with kgs-genmove_cleanup until two more passes.
+A scored game's line then adds engine A's own final_score and dead list
+beside the referee's ("A W+4.5 agrees, dead agrees" or the two versions)
+and "cleanup, " before the score when the end phase was played,
+and the summary counts the agreements.
+
+With --handicap N black starts with N stones on the fixed points (sent as
+fixed_handicap N to both engines and the referee) and white moves first.
+
 A game's line says how it ended: "score B+3.5" (after "move limit N, " when
 the limit ended it), "A resigned", or the loser's breach: "illegal move",
 "time", "no reply", "engine exited", "bad reply" (not GTP) or "refused" (a
@@ -166,13 +177,18 @@ def quoted(text):
 class Game:
     """The outcome of one game."""
 
-    def __init__(self, number, black, moves, winner, reason, sgf_result):
+    def __init__(self, number, black, moves, winner, reason, sgf_result, agreement=None,
+                 handicap_stones=()):
         self.number = number
+        self.handicap_stones = handicap_stones
         self.black = black
         self.moves = moves
         self.winner = winner  # "A", "B" or None for a draw
         self.reason = reason
         self.sgf_result = sgf_result
+        # With --cleanup, for a scored game: whether A's score and dead list
+        # agree with the referee's.
+        self.agreement = agreement
 
     def line(self):
         return "game %3d  black=%s  moves=%3d  winner=%s  (%s)" % (
@@ -183,8 +199,12 @@ class Game:
         nodes = "".join(";%s[%s]" % (colour.upper(), sgf_point(move, size))
                         for colour, move in self.moves)
         comment = self.reason.replace("\\", "\\\\").replace("]", "\\]")
-        return "(;GM[1]FF[4]CA[UTF-8]SZ[%d]KM[%s]PB[%s]PW[%s]RE[%s]C[%s]\n%s)\n" % (
-            size, komi, self.black, white, self.sgf_result, comment, nodes)
+        setup = ""
+        if self.handicap_stones:
+            setup = "HA[%d]AB%s" % (len(self.handicap_stones), "".join(
+                "[%s]" % sgf_point(stone, size) for stone in self.handicap_stones))
+        return "(;GM[1]FF[4]CA[UTF-8]SZ[%d]KM[%s]PB[%s]PW[%s]RE[%s]C[%s]%s\n%s)\n" % (
+            size, komi, self.black, white, self.sgf_result, comment, setup, nodes)
 
 
 def sgf_point(move, size):
@@ -193,6 +213,11 @@ def sgf_point(move, size):
     column = COLUMNS.index(move[0])
     row = size - int(move[1:])
     return SGF_LETTERS[column] + SGF_LETTERS[row]
+
+
+def stone_set(reply):
+    """The stones of a final_status_list reply, upper case."""
+    return {word.upper() for word in reply.split()}
 
 
 def board_move(text, size):
@@ -224,6 +249,8 @@ class Match:
         for engine in (self.a, self.b, self.referee):
             engine.game = number
         moves = []
+        self.agreement = None
+        self.handicap_stones = ()
         try:
             winner, reason, sgf_result = self.moves_until_end(black, white, moves)
         except Breach as breach:
@@ -235,7 +262,7 @@ class Match:
             sgf_result = "%s+%s" % ("B" if winner is black else "W",
                                     "T" if breach.kind == "time" else "F")
         return Game(number, black.name, moves, winner.name if winner else None, reason,
-                    sgf_result)
+                    sgf_result, self.agreement, self.handicap_stones)
 
     def moves_until_end(self, black, white, moves):
         """Plays the game into moves; returns the winner, the reason and the SGF result."""
@@ -245,23 +272,50 @@ class Match:
             engine.ask("boardsize %d" % options.size, timeout)
             engine.ask("clear_board", timeout)
             engine.ask("komi %s" % options.komi, timeout)
+        if options.handicap:
+            for engine in (black, white, self.referee):
+                stones, _ = engine.ask("fixed_handicap %d" % options.handicap, timeout)
+            self.handicap_stones = tuple(stone.upper() for stone in stones.split())
         clocks = {}
         if options.time is not None:
             for engine in (black, white):
                 engine.ask("time_settings %d 0 0" % options.time, timeout)
             clocks = {"b": float(options.time), "w": float(options.time)}
         players = {"b": black, "w": white}
-        colour, passes = "b", 0
+        state = {"colour": "w" if options.handicap else "b", "clocks": clocks}
+        ended = self.play_until_two_passes(players, moves, state, "genmove")
+        if ended:
+            return ended
+        prefix = ""
+        if options.cleanup:
+            dead = [stone_set(engine.ask("final_status_list dead", timeout)[0])
+                    for engine in (black, white)]
+            if dead[0] != dead[1]:
+                prefix = "cleanup, "
+                ended = self.play_until_two_passes(players, moves, state, "kgs-genmove_cleanup")
+                if ended:
+                    return ended
+        return self.score(black, white, prefix)
+
+    def play_until_two_passes(self, players, moves, state, command):
+        """Plays moves asked with command until two passes in a row; returns
+        the winner, reason and SGF result of a game that ended otherwise, else
+        None. state holds the colour to move and the clocks across calls."""
+        options = self.options
+        timeout = options.move_timeout
+        clocks = state["clocks"]
+        colour, passes = state["colour"], 0
         while passes < 2:
             if len(moves) >= options.max_moves:
-                return self.score(black, white, "move limit %d, " % options.max_moves)
+                return self.score(players["b"], players["w"],
+                                  "move limit %d, " % options.max_moves)
             mover, other = players[colour], players["w" if colour == "b" else "b"]
             limit = timeout
             if clocks:
                 mover.ask("time_left %s %d 0" % (colour, max(0, int(clocks[colour]))), timeout)
                 limit = clocks[colour] + options.grace
             try:
-                reply, seconds = mover.ask("genmove " + colour, limit)
+                reply, seconds = mover.ask("%s %s" % (command, colour), limit)
             except Breach as breach:
                 if clocks and breach.kind == "no reply":
                     raise Breach(mover, "time", "%s still thinking after %.1f s"
@@ -287,18 +341,36 @@ class Match:
             moves.append((colour, move))
             passes = passes + 1 if move == "pass" else 0
             colour = "w" if colour == "b" else "b"
-        return self.score(black, white, "")
+        state["colour"] = colour
+        return None
 
     def score(self, black, white, prefix):
         """The referee's verdict on the position: winner, reason, SGF result."""
         result, _ = self.referee.ask("final_score", self.options.move_timeout)
         result = result.upper()
-        if result == "0":
-            return None, prefix + "score 0", "0"
-        if not re.fullmatch(r"[BW]\+[0-9.]+", result):
+        if result != "0" and not re.fullmatch(r"[BW]\+[0-9.]+", result):
             raise Breach(self.referee, "bad reply", "final_score gave %s" % quoted(result))
+        reason = prefix + "score " + result
+        if self.options.cleanup:
+            reason += ", " + self.compare_with_referee(result)
+        if result == "0":
+            return None, reason, "0"
         winner = black if result.startswith("B") else white
-        return winner, prefix + "score " + result, result
+        return winner, reason, result
+
+    def compare_with_referee(self, referee_score):
+        """A's final_score and dead list beside the referee's, noted in
+        self.agreement as (score agrees, dead list agrees)."""
+        timeout = self.options.move_timeout
+        score = self.a.ask("final_score", timeout)[0].upper()
+        dead = stone_set(self.a.ask("final_status_list dead", timeout)[0])
+        referee_dead = stone_set(self.referee.ask("final_status_list dead", timeout)[0])
+        self.agreement = (score == referee_score, dead == referee_dead)
+        text = "A %s %s" % (score, "agrees" if self.agreement[0] else "(referee differs)")
+        if self.agreement[1]:
+            return text + ", dead agrees"
+        return text + ", dead A [%s] referee [%s]" % (" ".join(sorted(dead)),
+                                                     " ".join(sorted(referee_dead)))
 
 
 def wilson_interval(score, games, z=1.96):
@@ -323,6 +395,11 @@ def summary(games):
     b_wins = sum(game.winner == "B" for game in games)
     draws = len(games) - a_wins - b_wins
     lines = ["A wins %d, B wins %d, draws %d" % (a_wins, b_wins, draws)]
+    compared = [game.agreement for game in games if game.agreement is not None]
+    if compared:
+        lines.append("A agrees with the referee on the score in %d and on the dead stones in %d "
+                     "of %d scored games" % (sum(score for score, _ in compared),
+                                             sum(dead for _, dead in compared), len(compared)))
     if games:
         rate = (a_wins + draws / 2) / len(games)
         low, high = wilson_interval(a_wins + draws / 2, len(games))
@@ -343,6 +420,8 @@ def parse_options(argv):
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--size", type=int, default=9, help="board size, 2 to 25")
     parser.add_argument("--komi", default="7.5")
+    parser.add_argument("--handicap", type=int, default=0,
+                        help="fixed handicap stones for black, 2 to 9 (default: none)")
     parser.add_argument("--time", type=int, help="absolute time per engine per game, seconds")
     parser.add_argument("--grace", type=float, default=1.0,
                         help="seconds over its time an engine may go (default: %(default)s)")
@@ -350,6 +429,9 @@ def parse_options(argv):
                         help="seconds any reply may take (default: %(default)s)")
     parser.add_argument("--max-moves", type=int, help="default: 3 * size * size")
     parser.add_argument("--parallel", type=int, default=1, help="games played at once")
+    parser.add_argument("--cleanup", action="store_true",
+                        help="after two passes, resolve disputed dead stones by a cleanup phase "
+                             "and compare A's score and dead list with the referee's")
     parser.add_argument("--sgf-dir", help="directory to write gameNNN.sgf files to")
     parser.add_argument("--log", help="file to write every GTP exchange to")
     options = parser.parse_args(argv)
@@ -361,6 +443,8 @@ def parse_options(argv):
         parser.error("--komi must be a number")
     if options.games < 0 or options.parallel < 1 or (options.time is not None and options.time < 0):
         parser.error("--games, --parallel and --time must not be negative (--parallel at least 1)")
+    if options.handicap and not 2 <= options.handicap <= 9:
+        parser.error("--handicap must be 2 to 9")
     if options.max_moves is None:
         options.max_moves = 3 * options.size * options.size
     return options

@@ -31,29 +31,6 @@ constexpr int TERRITORY_EROSIONS = 21;
 constexpr int MOYO_EROSIONS = 10;
 constexpr int STONE_SEED = 128;
 
-// The two liberties of the string through stone; nothing when it has
-// another number of them.
-std::optional<std::array<int, 2>> two_liberties(const Board& board, int stone) {
-    if (board.liberties_at(stone) != 2) return std::nullopt;
-    std::array<int, 2> found{};
-    int count = 0;
-    const int root = stone;
-    do {
-        for (int k = 0; k < 4; ++k) {
-            const int n = stone + board.side_offsets[k];
-            if (board.point_color[n] != EMPTY ||
-                std::find(found.begin(), found.begin() + count, n) != found.begin() + count) {
-                continue;
-            }
-            if (count == 2) return std::nullopt;
-            found[static_cast<std::size_t>(count++)] = n;
-        }
-        stone = board.next_stone[stone];
-    } while (stone != root);
-    if (count != 2) return std::nullopt;
-    return found;
-}
-
 // The outcome of the dead-stone playouts from one position. The playouts
 // never look at the komi (they end on passes or the move limit), so each
 // keeps its area margin before komi and handicap, and the win fraction is
@@ -78,16 +55,8 @@ DeadEstimate run_dead_estimate(const Position& position) {
                             }
                         });
                     });
-    estimate.dead = dead_set_from_kept_counts(position, kept) & ~simple_seki_points(position);
+    estimate.dead = dead_set_from_kept_counts(position, kept);
     return estimate;
-}
-
-// Whether playouts from the two positions start alike: the same points,
-// side to move, pending passes and ko point.
-bool same_playout_start(const Position& a, const Position& b) {
-    return a.size == b.size && a.side_to_move == b.side_to_move && a.passes == b.passes &&
-           a.ko_point == b.ko_point &&
-           std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
 }
 
 float win_fraction(const DeadEstimate& estimate, float offset) {
@@ -211,43 +180,31 @@ std::vector<int> moyo_map(const Board& board) {
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) {
     VertexSet dead;
     for_each_point(board, [&](int v) {
-        if (2 * kept[static_cast<std::size_t>(v)] < DEAD_STONE_PLAYOUTS) {
-            dead.set(static_cast<std::size_t>(v));
-        }
+        const int color = board.point_color[v];
+        if ((color != BLACK && color != WHITE) || board.string_id[v] != v) return;
+        // One verdict for the whole string, from all its stones' counts, so
+        // that no list or score can split it.
+        long long kept_total = 0;
+        int stones = 0;
+        int stone = v;
+        do {
+            kept_total += kept[static_cast<std::size_t>(stone)];
+            ++stones;
+            stone = board.next_stone[stone];
+        } while (stone != v);
+        if (2 * kept_total >= static_cast<long long>(stones) * DEAD_STONE_PLAYOUTS) return;
+        do {
+            dead.set(static_cast<std::size_t>(stone));
+            stone = board.next_stone[stone];
+        } while (stone != v);
     });
     return dead;
 }
 
-VertexSet simple_seki_points(const Board& board) {
-    VertexSet seki;
-    for_each_point(board, [&](int v) {
-        if (board.point_color[v] != BLACK || board.string_id[v] != v) return;
-        const std::optional<std::array<int, 2>> shared = two_liberties(board, v);
-        if (!shared) return;
-        for (int k = 0; k < 4; ++k) {
-            const int n = (*shared)[0] + board.side_offsets[k];
-            if (board.point_color[n] != WHITE) continue;
-            const int white = board.string_id[n];
-            const std::optional<std::array<int, 2>> own = two_liberties(board, white);
-            if (!own ||
-                std::minmax((*own)[0], (*own)[1]) != std::minmax((*shared)[0], (*shared)[1])) {
-                continue;
-            }
-            const bool neither_can_fill = std::all_of(shared->begin(), shared->end(), [&](int p) {
-                return board.makes_self_atari(BLACK, p) && board.makes_self_atari(WHITE, p);
-            });
-            if (!neither_can_fill) continue;
-            for (int root : {v, white}) {
-                int stone = root;
-                do {
-                    seki.set(static_cast<std::size_t>(stone));
-                    stone = board.next_stone[stone];
-                } while (stone != root);
-            }
-            for (int p : *shared) seki.set(static_cast<std::size_t>(p));
-        }
-    });
-    return seki;
+bool same_playout_start(const Position& a, const Position& b) {
+    return a.size == b.size && a.side_to_move == b.side_to_move && a.passes == b.passes &&
+           a.ko_point == b.ko_point &&
+           std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
 }
 
 VertexSet estimate_dead(const Position& position, float* black_winrate) {
@@ -265,13 +222,12 @@ VertexSet estimate_dead(const Position& position, float* black_winrate) {
     return cached->dead;
 }
 
-float final_area_score(const Position& position, float* black_winrate) {
-    Position copy = position;
-    const VertexSet dead = estimate_dead(copy, black_winrate);
+float area_score(const Position& position, const VertexSet& dead) {
+    Board copy = position;
     for_each_point(copy, [&](int v) {
         if (dead.test(static_cast<std::size_t>(v))) copy.point_color[v] = EMPTY;
     });
-    float score = -(static_cast<float>(copy.handicap) + copy.komi);
+    float score = -(static_cast<float>(position.handicap) + position.komi);
     const VertexSet black = reachable_area(copy, BLACK);
     const VertexSet white = reachable_area(copy, WHITE);
     for_each_point(copy, [&](int v) {
@@ -307,8 +263,4 @@ std::string status_list_text(const Board& board, const VertexSet& dead, bool ali
         text += line;
     }
     return text;
-}
-
-std::string status_list_text(const Position& position, bool alive) {
-    return status_list_text(position, estimate_dead(position, nullptr), alive);
 }

@@ -38,34 +38,31 @@ using KeptCounts = std::array<int, MAX_VERTICES>;
 // The number of playouts estimate_dead runs.
 constexpr int DEAD_STONE_PLAYOUTS = 256;
 
-// The on-board points that kept their content in fewer than half of the
-// DEAD_STONE_PLAYOUTS playouts.
+// The stones of every string whose stones together kept their content in
+// fewer than half of their DEAD_STONE_PLAYOUTS playouts each: a string is
+// dead or alive as a whole.
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
 
-// The stones of every simple seki and the two liberties they share: a
-// black and a white string whose only liberties are the same two points,
-// where a stone of either colour on either point would be left in atari
-// without capturing anything. Both strings live as long as neither side
-// fills a shared liberty.
-VertexSet simple_seki_points(const Board& board);
+// Whether playouts from the two positions start alike: the same points,
+// side to move, pending passes and ko point.
+bool same_playout_start(const Position& a, const Position& b);
 
-// Marks the points whose content did not survive in at least half of
-// DEAD_STONE_PLAYOUTS playouts from the position, played on this thread;
-// the stones of simple sekis are never marked. black_winrate, when given,
+// The playouts' verdict on the position's strings: those that did not
+// survive in at least half of DEAD_STONE_PLAYOUTS playouts from the
+// position, played on this thread. Reading may overrule it where the
+// playouts misjudge a seki; the end-of-game judgement that does so lives
+// above the board, in solver/dead_stones.h. black_winrate, when given,
 // receives black's win fraction over the same playouts (a draw counts half).
 // The playouts are run once per position (points, side to move, passes, ko
-// point) and reused by the thread until it asks about another one, so the
-// dead list, the score and the result written to SGF agree, whatever the
-// komi.
+// point) and reused by the thread until it asks about another one, whatever
+// the komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);
 
-// The area score of a real game: the estimated dead stones are taken off,
-// then each empty point reachable from only one colour counts for it;
-// handicap and komi are subtracted.
-float final_area_score(const Position& position, float* black_winrate);
+// The area score with the dead stones taken off: each empty point reachable
+// from only one colour counts for it; handicap and komi are subtracted.
+float area_score(const Position& position, const VertexSet& dead);
 
-// The strings estimate_dead judges alive (alive true) or dead, one line per
-// string with its points in the string's own order, lines sorted.
-std::string status_list_text(const Position& position, bool alive);
-// The same for a given dead set.
+// The strings of the board that dead marks (alive false) or leaves (alive
+// true), one line per string with its points in the string's own order,
+// lines sorted.
 std::string status_list_text(const Board& board, const VertexSet& dead, bool alive);

@@ -5,6 +5,7 @@
 #include "board/playout.h"
 #include "board/scoring.h"
 #include "frontend/commands.h"
+#include "solver/dead_stones.h"
 #include "util/log.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "board/game.h"
 #include "board/playout.h"
 #include "frontend/commands.h"
+#include "network/input_planes.h"
 #include "network/network.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -26,6 +27,12 @@ void cmd_vn_winrate(Game& game, int id, const std::string&) {
 
 void cmd_winrate(Game& game, int id, const std::string&) {
     const float mc = playout_estimate(game, WINRATE_PLAYOUTS, nullptr);
+    // The value network knows one board size; on any other its 0.5 would
+    // only pull the playouts' estimate towards a draw.
+    if (game.size != NET_BOARD_SIZE) {
+        gtp_reply_ok(id, "%f", static_cast<double>(mc));
+        return;
+    }
     ensure_networks_ready();
     const float vn = evaluate_value_net(game, ALL_SYMMETRIES);
 

@@ -7,6 +7,7 @@
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
+#include "solver/dead_stones.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 
@@ -67,7 +68,8 @@ void cmd_printsgf(Game& game, int id, const std::string& text) {
     // not part of it.
     Game current = game;
     current.drop_undone_moves();
-    const std::string record = game_to_sgf(current);
+    const std::string record = game_to_sgf(
+        current, [](const TrackedPosition& scored) { return final_area_score(scored, nullptr); });
     if (file_name.empty()) {
         gtp_reply_ok(id, "%s", record_for_reply(record).c_str());
         return;

@@ -10,12 +10,12 @@
 
 #include "board/owner_stats.h"
 #include "board/random.h"
-#include "board/scoring.h"
 #include "book/book_data.h"
 #include "network/backend.h"
 #include "network/input_planes.h"
 #include "network/network.h"
 #include "search/search.h"
+#include "solver/dead_stones.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -237,7 +237,7 @@ void Search::prepare_root(int color, int flags, bool with_policy) {
     }
     prune_superko_children(root, *game, color);
     if (flags & KEEP_SEKI) {
-        const VertexSet seki = simple_seki_points(*game);
+        const VertexSet seki = seki_liberties(*game);
         remove_root_children(root,
                              [&](int move) { return seki.test(static_cast<std::size_t>(move)); });
     }

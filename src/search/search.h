@@ -13,7 +13,7 @@
 // Flags of Search::generate_move.
 constexpr int AVOID_PASS = 1;    // no pass while another root move exists
 constexpr int NEVER_RESIGN = 2;  // skip the resign rule
-constexpr int KEEP_SEKI = 4;     // no root move on a liberty a simple seki shares
+constexpr int KEEP_SEKI = 4;     // no root move on a liberty a seki shares
 
 // No pattern expansion is started once a search has made this many nodes.
 constexpr int MAX_SEARCH_NODES = 9999999;

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "board/scoring.h"
 #include "util/version.h"
 
 namespace {
@@ -120,7 +119,7 @@ std::string vertex_to_sgf(const Board& board, int move) {
     return {coordinate_letter(x), coordinate_letter(board.size + 1 - y)};
 }
 
-std::string game_to_sgf(const Game& game) {
+std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
     const int size = game.size;
     std::string header = "(;GM[1]FF[4]RU[Chinese]";
     header += "SZ[" + std::to_string(size) + "]";
@@ -183,9 +182,9 @@ std::string game_to_sgf(const Game& game) {
         } else {
             // Scored with the komi written in KM, the game's: a snapshot
             // keeps whatever komi held when it was taken.
-            Position scored = last;
+            TrackedPosition scored = last;
             scored.komi = game.komi;
-            const float score = final_area_score(scored, nullptr);
+            const float score = area_score(scored);
             if (score == 0.0f) {
                 header += "RE[0]";
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "board/board.h"
@@ -12,8 +13,10 @@
 std::string vertex_to_sgf(const Board& board, int move);
 
 // The SGF record of the game: a header line with size, komi, players, the
-// start position's black stones as handicap and the result; a line with the
-// AB property or an empty one; then every move of the history, ten to a line.
-// An unfinished game is scored with playouts, so two calls may differ in the
-// margin. The game itself is left unchanged.
-std::string game_to_sgf(const Game& game);
+// game's handicap and the result; a line with the start position's stones
+// (AB, AW) or an empty one; then every move of the history, ten to a line.
+// A game that was not resigned is scored by area_score, which the caller
+// supplies: the dead-stone judgement lives above this module. The game itself
+// is left unchanged.
+using AreaScorer = std::function<float(const TrackedPosition&)>;
+std::string game_to_sgf(const Game& game, const AreaScorer& area_score);

@@ -152,32 +152,46 @@ void LifeSolver::solve_groups() {
 }
 
 void LifeSolver::solve_group(int vertex) {
+    log_printf("Scanning group %s\n", position.vertex_to_gtp(position.string_id[vertex]).c_str());
+    const Timestamp start = now();
+    int last_report = 0;
+    const int iterations =
+        search_group(vertex, PROOF_EXPANSION_LIMIT, [&](int nodes, int iterations_so_far) {
+            const int elapsed = elapsed_centiseconds(start, now());
+            if (elapsed - last_report < PROOF_REPORT_INTERVAL) return;
+            log_printf("P: %d D: %d N: %d Iter: %d PV: %s\n", root->proof, root->disproof, nodes,
+                       iterations_so_far, pv_text(position, *root).c_str());
+            last_report = elapsed;
+        });
+    log_printf("P: %d D: %d Iter: %d PV: %s\n", root->proof, root->disproof, iterations,
+               pv_text(position, *root).c_str());
+}
+
+GroupFate LifeSolver::read_group(int vertex, int expansion_limit) {
+    search_group(vertex, expansion_limit, [](int, int) {});
+    if (root->proof == 0) return GroupFate::LIVES;
+    if (root->disproof == 0) return GroupFate::DIES;
+    return GroupFate::UNSETTLED;
+}
+
+int LifeSolver::search_group(int vertex, int expansion_limit,
+                             const std::function<void(int, int)>& progress) {
     const int target = position.string_id[vertex];
-    log_printf("Scanning group %s\n", position.vertex_to_gtp(target).c_str());
     root = std::make_unique<ProofNode>();
     target_color = position.point_color[target];
     evaluate(*root, position, PASS_MOVE, target_color, target, 0);
 
-    const Timestamp start = now();
     int nodes = 1;
     int iterations = 0;
-    int last_report = 0;
     for (;;) {
         if (!root->is_solved()) ++iterations;
         work_position = position;
-        if (iterations > PROOF_EXPANSION_LIMIT || root->is_solved()) break;
+        if (iterations > expansion_limit || root->is_solved()) break;
         nodes += grow_tree(*root, work_position, target_color, target, nodes);
-        const int elapsed = elapsed_centiseconds(start, now());
-        if (elapsed - last_report >= PROOF_REPORT_INTERVAL) {
-            work_position = position;
-            log_printf("P: %d D: %d N: %d Iter: %d PV: %s\n", root->proof, root->disproof, nodes,
-                       iterations, pv_text(work_position, *root).c_str());
-            last_report = elapsed;
-        }
+        progress(nodes, iterations);
     }
     work_position = position;
-    log_printf("P: %d D: %d Iter: %d PV: %s\n", root->proof, root->disproof, iterations,
-               pv_text(work_position, *root).c_str());
+    return iterations;
 }
 
 void LifeSolver::evaluate(ProofNode& node, const TrackedPosition& position, int move, int color,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ struct NestedNumbers {
     int disproof = 0;
 };
 
+// What a bounded search found about a group.
+enum class GroupFate { LIVES, DIES, UNSETTLED };
+
 // Proof-number life-and-death search (PN²) over the groups of one position.
 // The position is copied: the game it came from is never changed.
 struct LifeSolver {
@@ -89,6 +93,9 @@ struct LifeSolver {
     // to move of the position moving first, printing progress lines and the
     // result.
     void solve_group(int vertex);
+    // The same search without a line printed, giving up after
+    // expansion_limit iterations.
+    GroupFate read_group(int vertex, int expansion_limit);
 
     // Sets the node's first proof and disproof numbers. position is the one
     // before the node's move (a root's own position; move PASS_MOVE for a
@@ -120,4 +127,11 @@ struct LifeSolver {
     // The principal variation below the tree's root: each move's text and a
     // blank.
     std::string pv_text(const Position& start, const ProofNode& tree) const;
+
+  private:
+    // Grows the tree of the group of the string at vertex until it is
+    // solved or expansion_limit iterations are done, calling progress(nodes,
+    // iterations) after each; returns the iterations counted.
+    int search_group(int vertex, int expansion_limit,
+                     const std::function<void(int, int)>& progress);
 };

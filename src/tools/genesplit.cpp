@@ -8,6 +8,7 @@
 #include "search/search.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
+#include "solver/dead_stones.h"
 #include "tools/outcome_prefixes.h"
 #include "tools/tool_commands.h"
 #include "util/atomic_file.h"
@@ -74,7 +75,10 @@ int main_line_nodes(const SgfNode& root) {
 
 void dump_game(const Game& game, int prefix, int game_number, const char* message) {
     const std::string name = outcome_prefixes[prefix] + std::to_string(game_number) + ".sgf";
-    const bool written = write_file_atomically(name, game_to_sgf(game));
+    const bool written =
+        write_file_atomically(name, game_to_sgf(game, [](const TrackedPosition& scored) {
+                                  return final_area_score(scored, nullptr);
+                              }));
     log_printf("%s", message);
     if (!written) log_printf("Cannot write %s\n", name.c_str());
 }

@@ -100,25 +100,38 @@ TEST(ReachableArea, SpreadsThroughEmptyPointsOnly) {
     EXPECT_FALSE(white.test(static_cast<std::size_t>(vertex_of(size, "a5"))));
 }
 
-TEST(DeadStones, FewerThanHalfOfThePlayoutsKeepingAPointMarksIt) {
+TEST(DeadStones, AStringIsDeadOrAliveAsAWhole) {
     const Position position = position_from_rows(DEAD_BLACK_THREE, BLACK);
-    KeptCounts kept{};
-    kept.fill(DEAD_STONE_PLAYOUTS);
-    const int at_half = vertex_of(5, "b3");
-    const int below_half = vertex_of(5, "c3");
-    kept[static_cast<std::size_t>(at_half)] = 128;
-    kept[static_cast<std::size_t>(below_half)] = 127;
-    const VertexSet dead = dead_set_from_kept_counts(position, kept);
-    EXPECT_FALSE(dead.test(static_cast<std::size_t>(at_half)));
-    EXPECT_TRUE(dead.test(static_cast<std::size_t>(below_half)));
-    EXPECT_EQ(dead.count(), 1u);
+    const std::vector<int> black = position.stones_of_string(vertex_of(5, "c3"));
+    const int lone_white = vertex_of(5, "d1");
+    auto dead_with = [&](std::vector<int> black_counts, int white_count) {
+        KeptCounts kept{};
+        kept.fill(DEAD_STONE_PLAYOUTS);
+        for (std::size_t k = 0; k < black.size(); ++k) {
+            kept[static_cast<std::size_t>(black[k])] = black_counts[k];
+        }
+        kept[static_cast<std::size_t>(lone_white)] = white_count;
+        return dead_set_from_kept_counts(position, kept);
+    };
+    // The three stones kept their points 384 times in all, half of their
+    // 768 chances: alive, however unevenly the counts fall.
+    VertexSet dead = dead_with({256, 128, 0}, 128);
+    EXPECT_EQ(dead.count(), 0u);
+    // One fewer: the whole string is dead, the stone that was kept every
+    // time included; a lone stone below half is dead too.
+    dead = dead_with({256, 127, 0}, 127);
+    for (int stone : black) EXPECT_TRUE(dead.test(static_cast<std::size_t>(stone)));
+    EXPECT_TRUE(dead.test(static_cast<std::size_t>(lone_white)));
+    EXPECT_EQ(dead.count(), 4u);
 }
 
 TEST(DeadStones, StatusListsAndFinalScoreOfASettledBoard) {
     ensure_playout_patterns();
     const Position position = position_from_rows(DEAD_BLACK_THREE, BLACK);
 
-    const std::string dead = status_list_text(position, false);
+    float black_winrate = -1.0f;
+    const VertexSet dead_set = estimate_dead(position, &black_winrate);
+    const std::string dead = status_list_text(position, dead_set, false);
     EXPECT_EQ(std::count(dead.begin(), dead.end(), '\n'), 0) << dead;
     EXPECT_EQ(words_of(dead), (std::set<std::string>{"B3", "C3", "D3"}));
     // The string's own order, from its root stone.
@@ -130,13 +143,12 @@ TEST(DeadStones, StatusListsAndFinalScoreOfASettledBoard) {
     EXPECT_EQ(dead, expected);
 
     // The big white string and the lone stone at d1.
-    const std::string alive = status_list_text(position, true);
+    const std::string alive = status_list_text(position, dead_set, true);
     EXPECT_EQ(std::count(alive.begin(), alive.end(), '\n'), 1) << alive;
     EXPECT_EQ(words_of(alive).size(), 15u);
     EXPECT_TRUE(alive.starts_with("D1\n") || alive.ends_with("\nD1")) << alive;
 
-    float black_winrate = -1.0f;
-    EXPECT_FLOAT_EQ(final_area_score(position, &black_winrate), -25.0f - 7.5f);
+    EXPECT_FLOAT_EQ(area_score(position, dead_set), -25.0f - 7.5f);
     EXPECT_FLOAT_EQ(black_winrate, 0.0f);
 }
 
@@ -164,8 +176,9 @@ TEST(DeadStones, ListsAreSortedAndEmptyWithoutStrings) {
     Position empty;
     empty.set_size_and_rehash(9);
     empty.komi = 7.5f;
-    EXPECT_EQ(status_list_text(empty, true), "");
-    EXPECT_FLOAT_EQ(final_area_score(empty, nullptr), -7.5f);
+    const VertexSet none = estimate_dead(empty, nullptr);
+    EXPECT_EQ(status_list_text(empty, none, true), "");
+    EXPECT_FLOAT_EQ(area_score(empty, none), -7.5f);
 }
 
 TEST(Influence, LoneCentreStone) {

@@ -36,6 +36,20 @@ TEST(NetworkCommands, OffNineteenTheValueIsHalfAndTheHeatmapEmpty) {
     for (const std::string& row : rows) EXPECT_EQ(row, zeros);
 }
 
+TEST(NetworkCommands, OffNineteenWinrateIsThePlayoutsEstimate) {
+    // Black's wall down the middle and more stones against white's passes:
+    // every playout is black's, and no value network may pull that to a
+    // draw.
+    std::string script = "boardsize 9\n";
+    for (const char* v :
+         {"e1", "e2", "e3", "e4", "e5", "e6", "e7", "e8", "e9", "c3", "c7", "g3", "g7", "b5"}) {
+        script += std::string("play b ") + v + "\nplay w pass\n";
+    }
+    EngineRun run = run_gtp(script + "1 mc_winrate\n2 winrate\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(run.out.ends_with("=1 1.000000\n\n=2 1.000000\n\n")) << run.out;
+}
+
 TEST(NetworkCommands, ValueWinrateAndHeatmapOnNineteen) {
     EngineRun run = run_gtp("play b q16\n1 vn_winrate\n2 winrate\n3 heatmap\n");
     EXPECT_EQ(run.exit_status, 0);

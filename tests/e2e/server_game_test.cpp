@@ -1,6 +1,6 @@
 // Games as a server runs them: handicap stones given by the controller, komi
 // changed mid-game, takebacks, the cleanup phase after two passes and the
-// scoring of a position with a seki, each a GTP script with the replies or
+// scoring of positions with a seki and a false one, each a GTP script with the replies or
 // the position it must end in.
 #include <gtest/gtest.h>
 
@@ -88,7 +88,22 @@ TEST_P(ServerGame, EndsAsExpected) {
     }
 }
 
-const std::string SEKI = "loadsgf {data}/seki_9x9.sgf\n";
+const std::string SEKI = "loadsgf {data}/seki_one_eye_each_9x9.sgf\n";
+
+// Black to move kills the white string thrown into (A1 and C1 look shared).
+const std::string FALSE_SEKI =
+    "boardsize 9\nplay b A3\nplay b B3\nplay b C3\nplay b D3\nplay b E3\nplay b E2\n"
+    "play b B1\nplay b E1\nplay w A2\nplay w B2\nplay w C2\nplay w D2\nplay w D1\n";
+
+// kgs-genmove_cleanup for color over a whole cleanup phase, the opponent
+// passing after each move.
+std::string cleanup_phase(const char* color, const char* opponent, int moves) {
+    std::string script;
+    for (int k = 0; k < moves; ++k) {
+        script += std::string("kgs-genmove_cleanup ") + color + "\nplay " + opponent + " pass\n";
+    }
+    return script;
+}
 const std::string NOT_EMPTY = "? board not empty\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,12 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
         ServerScript{.name = "seki_is_alive_and_the_answers_agree",
                      .script = SEKI + "final_status_list dead\nfinal_score\n"
                                       "final_status_list dead\nfinal_score\nprintsgf\n",
-                     .contains = {"= \n\n= \n\n= B+1.5\n\n= \n\n= B+1.5\n\n", "RE[B+1.5]"}},
-        ServerScript{.name = "cleanup_keeps_the_seki",
+                     .contains = {"= \n\n= W+4.5\n\n= \n\n= W+4.5\n\n", "RE[W+4.5]"}},
+        ServerScript{.name = "cleanup_never_fills_the_seki",
                      .args = {"-p", "1000"},
-                     .script = SEKI + "kgs-genmove_cleanup w\nundo\nkgs-genmove_cleanup b\nundo\n"
-                                      "kgs-genmove_cleanup w\nundo\nkgs-genmove_cleanup b\n",
-                     .absent = {"= B9\n", "= A7\n"}},
+                     .script = SEKI + cleanup_phase("b", "w", 6) + "genmove b\n",
+                     .absent = {"= H7\n"}},
+        ServerScript{.name = "a_false_seki_is_dead_and_passing_loses",
+                     .args = {"-p", "1000"},
+                     .script = FALSE_SEKI + "final_status_list dead\nfinal_score\nkomi 75.5\n"
+                                            "final_score\nplay b pass\ngenmove w\n",
+                     .contains = {"= B2 D1 D2 C2 A2\n\n= B+73.5\n\n= \n\n= B+5.5\n\n"},
+                     .absent = {"= pass\n"}},
         ServerScript{.name = "place_free_handicap_answers_any_count_soon",
                      .args = {"-t", "2"},
                      .script = "place_free_handicap 10000000\nplace_free_handicap 100\n"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A GTP engine that answers genmove in one fixed way, for the match runner's test.
+"""A GTP engine that answers genmove (and kgs-genmove_cleanup) in one fixed way,
+for the match runner's test.
 
 Usage: fake_gtp_engine.py BEHAVIOUR, one of
   pass     passes (and refuses genmove without a time_left for that colour
@@ -36,6 +37,8 @@ for line in sys.stdin:
         break
     if command == "time_settings":
         timed = True
+    if command == "kgs-genmove_cleanup":
+        command = "genmove"
     if command != "genmove":
         reply("=")
     elif behaviour == "pass":

@@ -40,6 +40,14 @@ class GtpMatchTest(unittest.TestCase):
              r"A wins 2, B wins 0, draws 0\n"
              r"A win rate 100\.0%  95% Wilson interval \[34\.2%, 100\.0%\]  "
              r"Elo\(A-B\) \+inf  \[-113, \+inf\]"),
+            # Scored as a server with an end phase scores: GNU Go as A agrees
+            # with GNU Go as referee. In game 1 the passing engine lists no
+            # dead stones where GNU Go does, so the cleanup phase is played.
+            (GNUGO, ["--cleanup", "--handicap", "2", "--size", "7"],
+             [r"score B\+[0-9.]+, A B\+[0-9.]+ agrees, dead agrees\)",
+              r"cleanup, score W\+[0-9.]+, A W\+[0-9.]+ agrees, dead agrees\)"],
+             r"A agrees with the referee on the score in 2 and on the dead stones in 2 of 2 "
+             r"scored games"),
             (fake("repeat"), [], [r"illegal move: A played A1"] * 2, r"A wins 0, B wins 2"),
             (fake("resign"), [], [r"A resigned"] * 2, r"A wins 0, B wins 2"),
             (fake("exit"), [], [r"engine exited: A ended during genmove b",

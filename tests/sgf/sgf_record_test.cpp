@@ -8,10 +8,10 @@
 
 #include "board/board_fixture.h"
 #include "board/playout_pattern_table.h"
-#include "board/scoring.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
 #include "sgf_test_files.h"
+#include "solver/dead_stones.h"
 
 namespace {
 
@@ -29,6 +29,10 @@ std::string stones_of(const Board& board, int color) {
     return text;
 }
 
+float judged_score(const TrackedPosition& position) {
+    return final_area_score(position, nullptr);
+}
+
 Game load_game(const std::string& text) {
     SgfNode root;
     root.load_text(text);
@@ -39,7 +43,7 @@ Game load_game(const std::string& text) {
 // included: the full hash covers the stones, the prisoners, the side to move
 // and the passes, the score the komi and the handicap.
 void expect_round_trip(const Game& game) {
-    const std::string record = game_to_sgf(game);
+    const std::string record = game_to_sgf(game, judged_score);
     SCOPED_TRACE(record);
     // The writer's text is a whole file: the reader takes it behind "(;".
     const Game again = load_game(record.substr(2));
@@ -48,10 +52,8 @@ void expect_round_trip(const Game& game) {
     EXPECT_EQ(again.handicap, game.handicap);
     EXPECT_EQ(again.komi, game.komi);
     EXPECT_EQ(again.move_number, game.move_number);
-    Position scored = game;
-    Position scored_again = again;
-    EXPECT_EQ(final_area_score(scored_again, nullptr), final_area_score(scored, nullptr));
-    EXPECT_EQ(game_to_sgf(again), record);
+    EXPECT_EQ(judged_score(again), judged_score(game));
+    EXPECT_EQ(game_to_sgf(again, judged_score), record);
 }
 
 struct RecordCase {

@@ -6,11 +6,18 @@
 
 #include "board/board_fixture.h"
 #include "board/playout_pattern_table.h"
+#include "board/scoring.h"
 #include "sgf/sgf_node.h"
 
 namespace {
 
 const std::string HEADER_19 = "(;GM[1]FF[4]RU[Chinese]SZ[19]KM[7.5]PB[Vantu 0.10.0]PW[Human]";
+
+// The writer takes its scorer from the caller; the playouts' own verdict
+// stands in for the engine's judgement.
+float playout_score(const TrackedPosition& position) {
+    return area_score(position, estimate_dead(position, nullptr));
+}
 
 Game empty_game(int size, float komi) {
     Game game;
@@ -47,7 +54,7 @@ TEST_F(GameToSgf, HandicapGameEndedByResignation) {
     ASSERT_TRUE(game.apply_fixed_handicap(2));
     game.make_move(vertex_of(9, "E5"));
     game.make_move(RESIGN_MOVE);
-    EXPECT_EQ(game_to_sgf(game),
+    EXPECT_EQ(game_to_sgf(game, playout_score),
               "(;GM[1]FF[4]RU[Chinese]SZ[9]KM[0.5]PB[Vantu 0.10.0]PW[Human]HA[2]RE[W+Resign]\n"
               "AB[cg][gc]\n"
               ";W[ee])\n");
@@ -56,16 +63,16 @@ TEST_F(GameToSgf, HandicapGameEndedByResignation) {
 TEST_F(GameToSgf, MovesTenToALineAfterAnEmptySetupLine) {
     // Passes leave the board empty, so the scored result is always -7.5.
     Game game = empty_game(19, 7.5f);
-    EXPECT_EQ(game_to_sgf(game), HEADER_19 + "RE[W+7.5]\n\n)\n");
+    EXPECT_EQ(game_to_sgf(game, playout_score), HEADER_19 + "RE[W+7.5]\n\n)\n");
     const std::string ten = ";B[tt];W[tt];B[tt];W[tt];B[tt];W[tt];B[tt];W[tt];B[tt];W[tt]";
     for (int i = 0; i < 10; ++i) game.make_move(PASS_MOVE);
-    EXPECT_EQ(game_to_sgf(game), HEADER_19 + "RE[W+7.5]\n\n" + ten + "\n)\n");
+    EXPECT_EQ(game_to_sgf(game, playout_score), HEADER_19 + "RE[W+7.5]\n\n" + ten + "\n)\n");
     game.make_move(PASS_MOVE);
-    EXPECT_EQ(game_to_sgf(game), HEADER_19 + "RE[W+7.5]\n\n" + ten + "\n;B[tt])\n");
+    EXPECT_EQ(game_to_sgf(game, playout_score), HEADER_19 + "RE[W+7.5]\n\n" + ten + "\n;B[tt])\n");
 
     Game large = empty_game(21, -3.0f);
     large.make_move(PASS_MOVE);
-    EXPECT_EQ(game_to_sgf(large),
+    EXPECT_EQ(game_to_sgf(large, playout_score),
               "(;GM[1]FF[4]RU[Chinese]SZ[21]KM[-3.0]PB[Vantu 0.10.0]PW[Human]RE[B+3.0]\n\n;B[])\n");
 }
 
@@ -74,14 +81,14 @@ TEST_F(GameToSgf, WholeHistoryIsWrittenUpToAResignation) {
     game.make_move(vertex_of(19, "D4"));
     game.make_move(RESIGN_MOVE);
     game.make_move(vertex_of(19, "Q16"));
-    EXPECT_EQ(game_to_sgf(game), HEADER_19 + "RE[B+Resign]\n\n;B[dp])\n");
+    EXPECT_EQ(game_to_sgf(game, playout_score), HEADER_19 + "RE[B+Resign]\n\n;B[dp])\n");
 
     // Undone moves stay in the history until the next move replaces them.
     Game undone = empty_game(19, 7.5f);
     undone.make_move(vertex_of(19, "D4"));
     undone.make_move(RESIGN_MOVE);
     ASSERT_TRUE(undone.undo_last());
-    EXPECT_EQ(game_to_sgf(undone), HEADER_19 + "RE[B+Resign]\n\n;B[dp])\n");
+    EXPECT_EQ(game_to_sgf(undone, playout_score), HEADER_19 + "RE[B+Resign]\n\n;B[dp])\n");
 }
 
 TEST_F(GameToSgf, StartStonesAreSetupAndOnlyTheGamesHandicapIsWritten) {
@@ -100,7 +107,7 @@ TEST_F(GameToSgf, StartStonesAreSetupAndOnlyTheGamesHandicapIsWritten) {
     for (const Case& c : cases) {
         SgfNode root;
         root.load_text(c.text);
-        const std::string record = game_to_sgf(root.game_after(0));
+        const std::string record = game_to_sgf(root.game_after(0), playout_score);
         EXPECT_EQ(record.substr(0, record.find("RE[")),
                   std::string("(;GM[1]FF[4]RU[Chinese]SZ[9]KM[6.0]PB[Vantu 0.10.0]") + c.header_end)
             << c.text;
@@ -117,10 +124,10 @@ TEST_F(GameToSgf, EvenScoreIsADraw) {
                                BLACK);
     game.komi = 7.0f;
     game.rebase_history();
-    const std::string record = game_to_sgf(game);
+    const std::string record = game_to_sgf(game, playout_score);
     EXPECT_NE(record.find("KM[7.0]PB[Vantu 0.10.0]PW[Human]RE[0]\n"), std::string::npos) << record;
     Game empty = empty_game(9, 0.0f);
-    EXPECT_NE(game_to_sgf(empty).find("PW[Human]RE[0]\n"), std::string::npos);
+    EXPECT_NE(game_to_sgf(empty, playout_score).find("PW[Human]RE[0]\n"), std::string::npos);
 }
 
 }  // namespace

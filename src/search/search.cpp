@@ -327,21 +327,41 @@ void Search::ponder(const std::function<void()>& wait) {
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
+    std::thread lead;
     // Pondering follows the reply to a command: a thread it cannot start
     // ends the pondering, which has no reply to fail.
     try {
+        // Refreshes the ownership statistics the predictor reads.
         playout_estimate(*game, 64, nullptr);
-        start_workers(workers, thread_count);
+        // The root's networks run on the lead, so that the next line is
+        // read, and stamped, the moment it comes.
+        lead = std::thread(&Search::lead_ponder, this, std::ref(workers));
     } catch (const std::system_error& error) {
         log_printf("Cannot ponder: %s\n", error.what());
         return;
     }
     wait();
+    running.store(false);
+    lead.join();
     stop_workers(workers);
 
     log_printf("\n");
     print_root_stats(*game, root);
     log_printf("\n%d visits, %d nodes\n\n", root.visits.load(), node_count.load());
+}
+
+void Search::lead_ponder(std::vector<std::thread>& workers) {
+    backend_prepare_thread();
+    log_printf("Pondering with komi %.1f\n", static_cast<double>(game->komi));
+    prepare_root(game->side_to_move, 0, true);
+    if (!running.load()) return;
+    try {
+        start_workers(workers, thread_count - 1);
+    } catch (const std::system_error& error) {
+        log_printf("Cannot ponder: %s\n", error.what());
+        return;
+    }
+    search_worker_thread(new SearchWorkerArg{game, this, &root});
 }
 
 std::string Search::pv_text(TrackedPosition& position, SearchNode& node) {
@@ -358,9 +378,9 @@ std::string Search::pv_text(TrackedPosition& position, SearchNode& node) {
 }
 
 void Search::print_progress() {
+    const int s = game->side_to_move;
     TrackedPosition copy = *game;
     const std::string pv = pv_text(copy, root);
-    const int s = copy.side_to_move;
     const int visits = root.visits.load();
     const float plain = visits > 0 ? root.winrate(s) * 100.0f : 0.0f;
     const float mixed = visits > 0 ? root.mixed_winrate(s) * 100.0f : 0.0f;

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -59,6 +60,9 @@ double amaf_reward(int color, float m) {
 }
 
 namespace {
+
+// Centiseconds the pondering waits for a next line before it starts.
+constexpr int PONDER_SETTLE_TIME = 5;
 
 // The random term that spreads the choices of many threads running through
 // the same node at once, in place of a virtual loss.
@@ -323,18 +327,15 @@ void Search::stop_workers(std::vector<std::thread>& workers) {
 }
 
 void Search::ponder(const std::function<void()>& wait) {
-    OwnerStats::reset_all();
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
     std::thread lead;
-    // Pondering follows the reply to a command: a thread it cannot start
-    // ends the pondering, which has no reply to fail.
+    // The root is prepared on the lead, so that the next line is read, and
+    // stamped, the moment it comes. Pondering follows the reply to a
+    // command: a thread it cannot start ends the pondering, which has no
+    // reply to fail.
     try {
-        // Refreshes the ownership statistics the predictor reads.
-        playout_estimate(*game, 64, nullptr);
-        // The root's networks run on the lead, so that the next line is
-        // read, and stamped, the moment it comes.
         lead = std::thread(&Search::lead_ponder, this, std::ref(workers));
     } catch (const std::system_error& error) {
         log_printf("Cannot ponder: %s\n", error.what());
@@ -351,11 +352,22 @@ void Search::ponder(const std::function<void()>& wait) {
 }
 
 void Search::lead_ponder(std::vector<std::thread>& workers) {
-    backend_prepare_thread();
     log_printf("Pondering with komi %.1f\n", static_cast<double>(game->komi));
-    prepare_root(game->side_to_move, 0, true);
+    // A line that follows at once, as the genmove a controller sends right
+    // after time_left, ends the pondering before it has paid for the root's
+    // networks, so the move's own budget does not.
+    const Timestamp start = now();
+    while (running.load() && elapsed_centiseconds(start, now()) < PONDER_SETTLE_TIME) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!running.load()) return;
+    backend_prepare_thread();
     try {
+        // Refreshes the ownership statistics the predictor reads.
+        OwnerStats::reset_all();
+        playout_estimate(*game, 64, nullptr);
+        prepare_root(game->side_to_move, 0, true);
+        if (!running.load()) return;
         start_workers(workers, thread_count - 1);
     } catch (const std::system_error& error) {
         log_printf("Cannot ponder: %s\n", error.what());

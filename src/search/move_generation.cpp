@@ -119,11 +119,8 @@ int RootCost::estimate() const {
 }
 
 bool RootCost::affordable(int budget) const {
-    const long long cost = estimate();
-    if (budget > cost) return true;
-    // The full root measured again costs no more than the run's budgets
-    // together, which the quick moves hardly touched.
-    return quick_run_ >= MIN_QUICK_RUN && static_cast<long long>(budget) * (quick_run_ + 1) > cost;
+    // The quick moves hardly touched their budgets.
+    return static_cast<long long>(budget) * (quick_run_ + 1) > estimate();
 }
 
 void RootCost::record_full(int centiseconds) {

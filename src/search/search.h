@@ -110,19 +110,21 @@ int rave_child_limit(int visits);
 // What preparing a full root (the estimate playouts, the value network over
 // its symmetries and the policy network, all paid before the search looks at
 // its budget) has cost lately on one board size, in centiseconds, and the
-// moves since that could not afford it. The estimate is the middle of the
-// last three costs (the smallest while there are fewer), so that one slow
-// preparation (the process descheduled, a page-in, a busy machine) does not
-// count; and a run of quick moves earns a new measurement once its budgets
-// together pay for one, so that not even a first slow preparation sticks.
+// quick moves made since because they could not afford it. The estimate is
+// the middle of the last three costs (the smallest while there are fewer),
+// so that one slow preparation (the process descheduled, a page-in, a busy
+// machine) does not count; and a full root is measured again once the
+// budgets of a run of quick moves together pay for it, so that not even a
+// first slow preparation sticks, while a cost that stays high is paid at
+// most at the rate the budget allows.
 class RootCost {
   public:
     static constexpr int KEPT = 3;
-    // Quick moves in a row before a full root is measured again.
-    static constexpr int MIN_QUICK_RUN = 3;
 
     int estimate() const;
-    // Whether a move with budget centiseconds prepares a full root.
+    // Whether a move with budget centiseconds prepares a full root: its
+    // budget, with as much for each quick move in a row before it, pays for
+    // the estimate.
     bool affordable(int budget) const;
     int quick_run() const { return quick_run_; }
     void record_full(int centiseconds);

@@ -172,15 +172,11 @@ TEST_F(SearchMoveChoice, RootCostEstimateForgetsOneSlowPreparation) {
     };
     const std::vector<Case> cases = {
         {"a stalled first move",
-         {{421, 200, false}, {0, 200, false}, {0, 200, false}, {0, 200, true}, {20, 200, true}}},
+         {{421, 200, false}, {0, 200, false}, {0, 200, true}, {20, 200, true}}},
         {"a stall among steady costs",
          {{20, 200, true}, {20, 200, true}, {421, 200, true}, {20, 200, true}}},
         {"steadily too costly",
-         {{1000, 100, false},
-          {0, 100, false},
-          {0, 100, false},
-          {1000, 100, false},
-          {1000, 100, false}}},
+         {{1000, 100, false}, {0, 100, false}, {1000, 100, false}, {1000, 100, false}}},
         {"too costly, retried once the run's budgets pay for it",
          {{1000, 100, false},
           {0, 100, false},
@@ -250,7 +246,7 @@ TEST_F(SearchMoveChoice, AStalledPreparationLeavesTheNetworksForAFewMovesOnly) {
         game.make_move(move);
     }
     cost = RootCost();
-    EXPECT_EQ(with_networks, std::vector<bool>({false, false, false, true, true, true}));
+    EXPECT_EQ(with_networks, std::vector<bool>({false, false, true, true, true, true}));
 }
 
 // Runs a ponder until its root has been searched a little.

@@ -224,17 +224,18 @@ Game middle_game() {
     return game;
 }
 
-// Three seconds a move, one of which the lag keeps: 200 cs of budget, and a
-// first preparation that took 421 cs (the process was stopped meanwhile).
+// Thirty seconds a move, one of which the lag keeps: 2900 cs of budget, and
+// a first preparation that took 6100 cs (the process was stopped
+// meanwhile); a real one takes far less, even under a sanitizer.
 TEST_F(SearchMoveChoice, AStalledPreparationLeavesTheNetworksForAFewMovesOnly) {
     ASSERT_TRUE(nets_enabled);
     playout_limit = 100;
     Game game = middle_game();
-    game.clock.set_settings({0, 300, 1, 0});
+    game.clock.set_settings({0, 3000, 1, 0});
     game.clock.reset();
     RootCost& cost = root_cost_for(19);
     cost = RootCost();
-    cost.record_full(421);
+    cost.record_full(6100);
     std::vector<bool> with_networks;
     for (int k = 0; k < 6; ++k) {
         Search search(game);

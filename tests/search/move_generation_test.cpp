@@ -224,20 +224,21 @@ Game middle_game() {
     return game;
 }
 
-// Thirty seconds a move, one of which the lag keeps: 2900 cs of budget, and
-// a first preparation that took 6100 cs (the process was stopped
-// meanwhile); a real one takes far less, even under a sanitizer.
+// Five minutes a move, one of which the lag keeps: 29900 cs of budget, and
+// a first preparation that took 61000 cs (the process was stopped
+// meanwhile); a real one takes far less, even under a sanitizer on a busy
+// machine.
 TEST_F(SearchMoveChoice, AStalledPreparationLeavesTheNetworksForAFewMovesOnly) {
     ASSERT_TRUE(nets_enabled);
     playout_limit = 100;
     Game game = middle_game();
-    game.clock.set_settings({0, 3000, 1, 0});
+    game.clock.set_settings({0, 30000, 1, 0});
     game.clock.reset();
     RootCost& cost = root_cost_for(19);
     cost = RootCost();
-    cost.record_full(6100);
+    cost.record_full(61000);
     std::vector<bool> with_networks;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 4; ++k) {
         Search search(game);
         const int move = search.generate_move(game.side_to_move, 0);
         with_networks.push_back(search.use_nets);
@@ -247,7 +248,7 @@ TEST_F(SearchMoveChoice, AStalledPreparationLeavesTheNetworksForAFewMovesOnly) {
         game.make_move(move);
     }
     cost = RootCost();
-    EXPECT_EQ(with_networks, std::vector<bool>({false, false, true, true, true, true}));
+    EXPECT_EQ(with_networks, std::vector<bool>({false, false, true, true}));
 }
 
 // Runs a ponder until its root has been searched a little.

@@ -224,8 +224,10 @@ int Search::find_move(int color, int flags, int budget) {
         use_networks(false);
         budget = std::min(budget, QUICK_SEARCH_TIME);
     } else if (budget <= root_cost.estimate()) {
-        log_printf("%d cs left, a full root takes %d cs: measured again after %d quick moves.\n",
-                   budget, root_cost.estimate(), root_cost.quick_run());
+        log_printf(
+            "%d cs left, a full root takes %d cs: measured again after a run of quick "
+            "moves (%d).\n",
+            budget, root_cost.estimate(), root_cost.quick_run());
     }
     estimate_root();
     prepare_root(color, flags, affordable);

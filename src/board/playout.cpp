@@ -29,7 +29,8 @@ int komi_points(const Position& position) {
 
 }  // namespace
 
-void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, bool early_stop) {
+void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, bool early_stop,
+                 bool count_ownership) {
     const int size = position.size;
     const int pass_limit = four_pass_end ? 4 : 2;
     const auto move_limit = static_cast<std::uint64_t>(2 * size * size);
@@ -50,12 +51,6 @@ void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, 
         }
     }
 
-    int black_area[MAX_VERTICES] = {};
-    for (int v = 0; v < position.vertex_count; ++v) {
-        const int color = position.point_color[v];
-        black_area[v] = color == BLACK || (color == EMPTY && position.is_eye_point(BLACK, v));
-    }
-
     const float score =
         quick_score(position, static_cast<float>(position.handicap) + position.komi);
     bool black_won;
@@ -66,7 +61,14 @@ void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, 
     } else {
         black_won = (thread_rng().next() & 1) == 0;
     }
-    OwnerStats::instance().add_playout(black_area, black_won);
+    if (count_ownership) {
+        int black_area[MAX_VERTICES] = {};
+        for (int v = 0; v < position.vertex_count; ++v) {
+            const int color = position.point_color[v];
+            black_area[v] = color == BLACK || (color == EMPTY && position.is_eye_point(BLACK, v));
+        }
+        OwnerStats::instance().add_playout(black_area, black_won);
+    }
 
     result.valid = true;
     result.raw_score = score;

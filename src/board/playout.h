@@ -52,24 +52,27 @@ struct PlayoutResult {
 constexpr int FIRST_MOVE_WINDOW = 30;
 
 // Plays the position (the caller's private copy) to the end with the playout
-// policy, scores it by area and counts it in OwnerStats. The playout ends at
-// two consecutive passes, or four with four_pass_end; at move 2 * size *
-// size of the game; and, with early_stop, as soon as the stone margin
-// (komi taken into account) reaches size * size / 3.
-void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, bool early_stop);
+// policy, scores it by area and, with count_ownership, counts it in
+// OwnerStats. The playout ends at two consecutive passes, or four with
+// four_pass_end; at move 2 * size * size of the game; and, with early_stop,
+// as soon as the stone margin (komi taken into account) reaches size * size
+// / 3.
+void run_playout(PlayoutResult& result, Position& position, bool four_pass_end, bool early_stop,
+                 bool count_ownership = true);
 
 // Plays count playouts (four-pass end, no early stop) from the position on
-// the calling thread and shows each result and final position to visit.
-// Assigning into one working copy reuses its lists' storage from the second
-// playout on.
+// the calling thread and shows each result and final position to visit;
+// count_ownership as for run_playout. Assigning into one working copy reuses
+// its lists' storage from the second playout on.
 template <typename Visit>
-void repeat_playouts(const Position& position, int count, Visit&& visit) {
+void repeat_playouts(const Position& position, int count, Visit&& visit,
+                     bool count_ownership = true) {
     Position copy;
     PlayoutResult result;
     for (int i = 0; i < count; ++i) {
         copy = position;
         result.clear();
-        run_playout(result, copy, true, false);
+        run_playout(result, copy, true, false, count_ownership);
         visit(std::as_const(result), std::as_const(copy));
     }
 }

@@ -75,14 +75,21 @@ void run_command_loop(Game& game) {
     }
 }
 
+KomiAgainst::KomiAgainst(Game& game, int color) : game_(game), saved_(game.komi) {
+    if (komi_adjust) game.komi += color == BLACK ? 1.0f : -1.0f;
+}
+
+KomiAgainst::~KomiAgainst() {
+    game_.komi = saved_;
+}
+
 void ponder_until_next_command(Game& game) {
     // time_left asks for pondering too; answered during pondering, it lets
     // the search under way go on.
     static bool pondering = false;
     if (pondering) return;
     pondering = true;
-    const float saved_komi = game.komi;
-    if (komi_adjust) game.komi += game.side_to_move == BLACK ? -1.0f : 1.0f;
+    const KomiAgainst komi(game, 1 - game.side_to_move);
     auto search = std::make_unique<Search>(game);
     // The clock commands touch only the clock, which no simulation reads; the
     // log file is reopened once the workers are gone, after the command that
@@ -98,6 +105,5 @@ void ponder_until_next_command(Game& game) {
         }
     });
     search->root.delete_subtree();
-    game.komi = saved_komi;
     pondering = false;
 }

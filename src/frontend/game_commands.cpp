@@ -35,23 +35,6 @@ int color_of_word(const std::string& word) {
     return -1;
 }
 
-// Under territory scoring the engine's area count favours it by about a
-// point; komi_adjust gives that point back to the opponent while it thinks.
-// The komi is back as it was when the object goes, also when a search fails.
-class KomiAgainst {
-  public:
-    KomiAgainst(Game& game, int color) : game_(game), saved_(game.komi) {
-        if (komi_adjust) game.komi += color == BLACK ? 1.0f : -1.0f;
-    }
-    ~KomiAgainst() { game_.komi = saved_; }
-    KomiAgainst(const KomiAgainst&) = delete;
-    KomiAgainst& operator=(const KomiAgainst&) = delete;
-
-  private:
-    Game& game_;
-    float saved_;
-};
-
 // Reads the colour word of genmove and kgs-genmove_cleanup, answering the
 // failure itself; -1 when it did.
 int read_search_color(int id, const std::string& text) {
@@ -153,9 +136,12 @@ void cmd_kgs_chat(Game&, int id, const std::string&) {
 void cmd_genmove(Game& game, int id, const std::string& text) {
     const int color = read_search_color(id, text);
     if (color < 0) return;
-    const KomiAgainst komi(game, color);
-    const int move = search_move(game, color, 0, command_received());
-    game.make_move_as(color, move);
+    int move;
+    {
+        const KomiAgainst komi(game, color);
+        move = search_move(game, color, 0, command_received());
+        game.make_move_as(color, move);
+    }
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
     // The controller has the move; the opponent's thinking time is ours.
     if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);

@@ -120,6 +120,9 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
         placed.make_move_as(
             BLACK, search_move(placed, BLACK, AVOID_PASS, now(), HANDICAP_SEARCH_PLAYOUTS));
     }
+    // Handicap stones are no moves: the searches that chose them leave the
+    // clock as it was.
+    placed.clock = game.clock;
     game = std::move(placed);
     start_from_handicap(game, stones);
     gtp_reply_ok(id, "%s", game.stones_text().c_str());

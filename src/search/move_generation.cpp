@@ -31,13 +31,6 @@ constexpr int MIN_RESIGN_VISITS = 91;
 // answered within a few tens of milliseconds.
 constexpr int QUICK_SEARCH_TIME = 2;
 
-// What the last full root preparation took on each board size, in
-// centiseconds; 0 before the first. The estimate playouts, the value
-// network over its symmetries and the policy network are paid before the
-// search looks at its budget: a move whose budget is not above this cannot
-// afford them.
-int full_root_cost[MAX_BOARD_SIZE + 1] = {};
-
 // A book move for color, chosen with probability count / total among the
 // legal moves whose resulting position the book holds; nothing when none.
 std::optional<int> book_move(const Position& position, int color) {
@@ -107,6 +100,40 @@ SearchNode* first_non_pass(SearchNode& root) {
 }
 
 }  // namespace
+
+int RootCost::estimate() const {
+    static_assert(KEPT == 3, "the middle of three");
+    const int a = recent_[0];
+    const int b = recent_[1];
+    const int c = recent_[2];
+    switch (count_) {
+        case 0:
+            return 0;
+        case 1:
+            return a;
+        case 2:
+            return std::min(a, b);
+        default:
+            return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    }
+}
+
+bool RootCost::affordable(int budget) const {
+    // The quick moves hardly touched their budgets.
+    return static_cast<long long>(budget) * (quick_run_ + 1) > estimate();
+}
+
+void RootCost::record_full(int centiseconds) {
+    recent_[static_cast<std::size_t>(next_)] = centiseconds;
+    next_ = (next_ + 1) % KEPT;
+    count_ = std::min(count_ + 1, KEPT);
+    quick_run_ = 0;
+}
+
+RootCost& root_cost_for(int size) {
+    static RootCost costs[MAX_BOARD_SIZE + 1];
+    return costs[std::clamp(size, 0, MAX_BOARD_SIZE)];
+}
 
 int expected_moves_for(int size) {
     // A 2x2 board would otherwise expect no move at all.
@@ -189,16 +216,26 @@ int Search::find_move(int color, int flags, int budget) {
     }
 
     const Timestamp start = now();
-    int& root_cost = full_root_cost[game->size];
-    const bool affordable = budget > root_cost;
+    RootCost& root_cost = root_cost_for(game->size);
+    const bool affordable = root_cost.affordable(budget);
     if (!affordable) {
         log_printf("%d cs left, a full root takes %d cs: a quick search without networks.\n",
-                   std::max(budget, 0), root_cost);
+                   std::max(budget, 0), root_cost.estimate());
         use_networks(false);
         budget = std::min(budget, QUICK_SEARCH_TIME);
+    } else if (budget <= root_cost.estimate()) {
+        log_printf(
+            "%d cs left, a full root takes %d cs: measured again after a run of quick "
+            "moves (%d).\n",
+            budget, root_cost.estimate(), root_cost.quick_run());
     }
+    estimate_root();
     prepare_root(color, flags, affordable);
-    if (affordable) root_cost = elapsed_centiseconds(start, now());
+    if (affordable) {
+        root_cost.record_full(elapsed_centiseconds(start, now()));
+    } else {
+        root_cost.record_quick();
+    }
 
     search_until_done(color, budget, start);
     if (!root.has_children()) return PASS_MOVE;
@@ -207,7 +244,7 @@ int Search::find_move(int color, int flags, int budget) {
     return choose_move(color, flags);
 }
 
-void Search::prepare_root(int color, int flags, bool with_policy) {
+void Search::estimate_root() {
     OwnerStats::reset_all();
     float score = 0.0f;
     const float estimate = playout_estimate(*game, ESTIMATE_PLAYOUTS, &score);
@@ -223,17 +260,19 @@ void Search::prepare_root(int color, int flags, bool with_policy) {
     } else {
         log_printf("W+%3.1f\n", -score);
     }
+}
 
+void Search::prepare_root(int color, int flags, bool with_policy) {
     root.expand_from_patterns(node_count, *game, true, use_nets);
     if (with_policy) {
         // Asked whatever use_nets says: on 19x19 the root always carries the
         // policy network's priors; elsewhere it only gains a pass of prior 0.
         root.request_net_eval(node_count, *game, true);
-        // Off 19x19 the network-expanded root holds raw predictor strengths
-        // (about 0.01 to several hundred) where its selection formula expects
-        // probabilities; unscaled, they hand out visits by prior alone and the
-        // winrates hardly count.
-        if (game->size != NET_BOARD_SIZE) root.scale_priors_to_unit_sum();
+    } else {
+        // The predictor's priors stand in for the network's, as they do off
+        // 19x19: a quick search has too few playouts to leave the predictor's
+        // order by winrates alone.
+        root.expand_from_net(node_count, *game, {}, true);
     }
     prune_superko_children(root, *game, color);
     if (flags & KEEP_SEKI) {
@@ -241,6 +280,13 @@ void Search::prepare_root(int color, int flags, bool with_policy) {
         remove_root_children(root,
                              [&](int move) { return seki.test(static_cast<std::size_t>(move)); });
     }
+    // Without the policy network (off 19x19, or a quick root) the priors are
+    // raw predictor strengths, about 0.01 to several hundred, where the
+    // selection formula of a network-expanded node expects probabilities:
+    // unscaled, they hand out the visits by prior alone and the winrates
+    // hardly count. The network's own priors lose the share of the moves
+    // left out.
+    root.scale_priors_to_unit_sum();
 }
 
 void Search::search_until_done(int color, int budget, const Timestamp& start) {

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -59,6 +60,9 @@ double amaf_reward(int color, float m) {
 }
 
 namespace {
+
+// Centiseconds the pondering waits for a next line before it starts.
+constexpr int PONDER_SETTLE_TIME = 5;
 
 // The random term that spreads the choices of many threads running through
 // the same node at once, in place of a virtual loss.
@@ -323,25 +327,53 @@ void Search::stop_workers(std::vector<std::thread>& workers) {
 }
 
 void Search::ponder(const std::function<void()>& wait) {
-    OwnerStats::reset_all();
     running.store(true);
     playout_count.store(0);
     std::vector<std::thread> workers;
-    // Pondering follows the reply to a command: a thread it cannot start
-    // ends the pondering, which has no reply to fail.
+    std::thread lead;
+    // The root is prepared on the lead, so that the next line is read, and
+    // stamped, the moment it comes. Pondering follows the reply to a
+    // command: a thread it cannot start ends the pondering, which has no
+    // reply to fail.
     try {
-        playout_estimate(*game, 64, nullptr);
-        start_workers(workers, thread_count);
+        lead = std::thread(&Search::lead_ponder, this, std::ref(workers));
     } catch (const std::system_error& error) {
         log_printf("Cannot ponder: %s\n", error.what());
         return;
     }
     wait();
+    running.store(false);
+    lead.join();
     stop_workers(workers);
 
     log_printf("\n");
     print_root_stats(*game, root);
     log_printf("\n%d visits, %d nodes\n\n", root.visits.load(), node_count.load());
+}
+
+void Search::lead_ponder(std::vector<std::thread>& workers) {
+    log_printf("Pondering with komi %.1f\n", static_cast<double>(game->komi));
+    // A line that follows at once, as the genmove a controller sends right
+    // after time_left, ends the pondering before it has paid for the root's
+    // networks, so the move's own budget does not.
+    const Timestamp start = now();
+    while (running.load() && elapsed_centiseconds(start, now()) < PONDER_SETTLE_TIME) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!running.load()) return;
+    backend_prepare_thread();
+    try {
+        // Refreshes the ownership statistics the predictor reads.
+        OwnerStats::reset_all();
+        playout_estimate(*game, 64, nullptr);
+        prepare_root(game->side_to_move, 0, true);
+        if (!running.load()) return;
+        start_workers(workers, thread_count - 1);
+    } catch (const std::system_error& error) {
+        log_printf("Cannot ponder: %s\n", error.what());
+        return;
+    }
+    search_worker_thread(new SearchWorkerArg{game, this, &root});
 }
 
 std::string Search::pv_text(TrackedPosition& position, SearchNode& node) {
@@ -358,9 +390,9 @@ std::string Search::pv_text(TrackedPosition& position, SearchNode& node) {
 }
 
 void Search::print_progress() {
+    const int s = game->side_to_move;
     TrackedPosition copy = *game;
     const std::string pv = pv_text(copy, root);
-    const int s = copy.side_to_move;
     const int visits = root.visits.load();
     const float plain = visits > 0 ? root.winrate(s) * 100.0f : 0.0f;
     const float mixed = visits > 0 ? root.mixed_winrate(s) * 100.0f : 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -47,6 +48,14 @@ struct Search {
     // limit or an exit rule ends it; the search report; the choice among the
     // root's children with the pass and resignation rules.
     int find_move(int color, int flags, int budget);
+    // The estimate of the position printed before the search: ownership
+    // statistics afresh, the playout estimate and, with use_nets, the value
+    // network over its symmetries.
+    void estimate_root();
+    // The root's children for color, with the policy network's priors when
+    // with_policy (on 19x19; elsewhere a pass of prior 0 is added), priors
+    // scaled to sum to 1, superko repeats and (KEEP_SEKI) seki liberties
+    // taken out.
     void prepare_root(int color, int flags, bool with_policy);
     void search_until_done(int color, int budget, const Timestamp& start);
     // The exit rules checked now and then in the main loop: true when the
@@ -55,8 +64,12 @@ struct Search {
     void report_search(const Timestamp& start);
     int choose_move(int color, int flags);
     // Searches the game position on thread_count workers while the calling
-    // thread runs wait, until wait returns; then prints the root table.
+    // thread runs wait, until wait returns; then prints the root table. The
+    // root is prepared as a move's root, off the calling thread.
     void ponder(const std::function<void()>& wait);
+    // The first pondering worker: prepares the root, starts the other
+    // workers into the list and simulates with them.
+    void lead_ponder(std::vector<std::thread>& workers);
 
     // One simulation from node, whose position is the caller's private copy:
     // the value evaluation when due, expansion, descent to a child (or a
@@ -93,6 +106,39 @@ void search_worker_thread(SearchWorkerArg* arg);
 
 // The children considered by the RAVE selection of a node with visits.
 int rave_child_limit(int visits);
+
+// What preparing a full root (the estimate playouts, the value network over
+// its symmetries and the policy network, all paid before the search looks at
+// its budget) has cost lately on one board size, in centiseconds, and the
+// quick moves made since because they could not afford it. The estimate is
+// the middle of the last three costs (the smallest while there are fewer),
+// so that one slow preparation (the process descheduled, a page-in, a busy
+// machine) does not count; and a full root is measured again once the
+// budgets of a run of quick moves together pay for it, so that not even a
+// first slow preparation sticks, while a cost that stays high is paid at
+// most at the rate the budget allows.
+class RootCost {
+  public:
+    static constexpr int KEPT = 3;
+
+    int estimate() const;
+    // Whether a move with budget centiseconds prepares a full root: its
+    // budget, with as much for each quick move in a row before it, pays for
+    // the estimate.
+    bool affordable(int budget) const;
+    int quick_run() const { return quick_run_; }
+    void record_full(int centiseconds);
+    void record_quick() { ++quick_run_; }
+
+  private:
+    std::array<int, KEPT> recent_{};
+    int next_ = 0;
+    int count_ = 0;
+    int quick_run_ = 0;
+};
+
+// The process's root costs for the board size.
+RootCost& root_cost_for(int size);
 
 // The time budget in centiseconds for color's move, from the clock with its
 // expected_moves already set, lag taken off.

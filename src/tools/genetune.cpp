@@ -24,11 +24,16 @@
 
 float position_squared_error(const Position& position, float target) {
     // The target is black's result whoever is to move, so the share is
-    // black's too.
+    // black's too. The ownership statistics serve the search, and counting
+    // into them would put every measuring thread through one lock per
+    // playout and overflow their counters in a long run.
     int wins = 0;
-    repeat_playouts(position, ERROR_PLAYOUTS, [&](const PlayoutResult& result, const Position&) {
-        if (result.normalized_score > 0.0f) ++wins;
-    });
+    repeat_playouts(
+        position, ERROR_PLAYOUTS,
+        [&](const PlayoutResult& result, const Position&) {
+            if (result.normalized_score > 0.0f) ++wins;
+        },
+        false);
     const float b = static_cast<float>(wins) / static_cast<float>(ERROR_PLAYOUTS) - target;
     return (2.0f * b) * (2.0f * b);
 }

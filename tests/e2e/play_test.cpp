@@ -141,6 +141,15 @@ TEST(PlayGenmove, KomiAdjustmentIsUndoneAfterTheCommand) {
     EXPECT_NE(run.out.find("KM[7.5]"), std::string::npos) << run.out;
 }
 
+TEST(PlayPonder, KomiIsMovedOnceAgainstTheEngineWhilePondering) {
+    // Each genmove ends the pondering after the one before.
+    EngineRun run = run_engine(VANTU_CPU_BINARY, {"--gtp", "-k", "-p", "50", "-t", "1"},
+                               "boardsize 9\nkomi 7.5\ngenmove b\ngenmove w\nquit\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(matches(run.err, "Pondering with komi ([-0-9.]+)", 1),
+              std::vector<std::string>({"8.5", "6.5"}));
+}
+
 TEST(PlayClock, AMoveWithNoTimeLeftIsAnsweredWellUnderASecond) {
     EXPECT_EQ(check_zero_clock_move(VANTU_CPU_BINARY, 400.0), "");
 }

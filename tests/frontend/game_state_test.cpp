@@ -106,4 +106,12 @@ TEST_F(GameState, ClockAndKomiValuesStayWithinBounds) {
     EXPECT_EQ(clock.byo_yomi_periods, MAX_CLOCK_COUNT);
 }
 
+TEST_F(GameState, HandicapStonesFoundBySearchingAreNotChargedToTheClock) {
+    Game game;
+    run(game, {"boardsize 9", "time_settings 600 0 0", "place_free_handicap 14"});
+    ASSERT_EQ(game.handicap, 14);
+    EXPECT_EQ(game.clock.time_left[BLACK], 60000);
+    EXPECT_EQ(game.clock.time_left[WHITE], 60000);
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/search.h"
 #include "search/search_fixture.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -150,6 +154,169 @@ TEST_F(SearchMoveChoice, APlayoutLimitedSearchChargesTheClockOnce) {
     EXPECT_GT(game.clock.time_left[BLACK], before - 1000);
     EXPECT_EQ(game.clock.time_left[WHITE], before);
     EXPECT_EQ(game.clock.expected_moves, 16);
+}
+
+// One slow preparation, counted first or among the last three, costs the
+// networks a few moves at most; a cost that stays above the budget keeps
+// the networks out but for one full root per run of quick moves whose
+// budgets together pay for it.
+TEST_F(SearchMoveChoice, RootCostEstimateForgetsOneSlowPreparation) {
+    struct Step {
+        int measured;  // the cost of a full root, or 0 for a quick move
+        int budget;    // the next move's budget
+        bool affordable;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a stalled first move",
+         {{421, 200, false}, {0, 200, false}, {0, 200, true}, {20, 200, true}}},
+        {"a stall among steady costs",
+         {{20, 200, true}, {20, 200, true}, {421, 200, true}, {20, 200, true}}},
+        {"steadily too costly",
+         {{1000, 100, false}, {0, 100, false}, {1000, 100, false}, {1000, 100, false}}},
+        {"too costly, retried once the run's budgets pay for it",
+         {{1000, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, false},
+          {0, 100, true}}},
+        {"no time at all", {{20, 0, false}, {0, 0, false}, {0, 0, false}, {0, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        RootCost cost;
+        EXPECT_TRUE(cost.affordable(1)) << c.name << ": nothing measured yet";
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& step = c.steps[k];
+            if (step.measured > 0) {
+                cost.record_full(step.measured);
+            } else {
+                cost.record_quick();
+            }
+            EXPECT_EQ(cost.affordable(step.budget), step.affordable) << c.name << ", step " << k;
+        }
+    }
+}
+
+double prior_sum(SearchNode& root) {
+    double sum = 0.0;
+    for (SearchNode* c = root.child(); c != nullptr; c = c->sibling()) sum += c->prior;
+    return sum;
+}
+
+// A 19x19 game past the opening book.
+Game middle_game() {
+    Game game;
+    game.new_game(19, 7.5f);
+    for (const int move : {game.vertex_at(3, 3), game.vertex_at(15, 15), game.vertex_at(15, 3),
+                           game.vertex_at(3, 15), game.vertex_at(2, 9)}) {
+        game.make_move(move);
+    }
+    game.move_number = 40;
+    return game;
+}
+
+// Five minutes a move, one of which the lag keeps: 29900 cs of budget, and
+// a first preparation that took 61000 cs (the process was stopped
+// meanwhile); a real one takes far less, even under a sanitizer on a busy
+// machine.
+TEST_F(SearchMoveChoice, AStalledPreparationLeavesTheNetworksForAFewMovesOnly) {
+    ASSERT_TRUE(nets_enabled);
+    playout_limit = 100;
+    Game game = middle_game();
+    game.clock.set_settings({0, 30000, 1, 0});
+    game.clock.reset();
+    RootCost& cost = root_cost_for(19);
+    cost = RootCost();
+    cost.record_full(61000);
+    std::vector<bool> with_networks;
+    for (int k = 0; k < 4; ++k) {
+        Search search(game);
+        const int move = search.generate_move(game.side_to_move, 0);
+        with_networks.push_back(search.use_nets);
+        EXPECT_TRUE(search.root.net_expanded) << "move " << k;
+        EXPECT_NEAR(prior_sum(search.root), 1.0, 1e-4) << "move " << k;
+        search.root.delete_subtree();
+        game.make_move(move);
+    }
+    cost = RootCost();
+    EXPECT_EQ(with_networks, std::vector<bool>({false, false, true, true}));
+}
+
+// Runs a ponder until its root has been searched a little.
+void ponder_briefly(Search& search) {
+    search.ponder([&search] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (search.root.visits.load() < 50 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+TEST_F(SearchMoveChoice, ThePonderingRootIsPreparedAsAMovesRoot) {
+    thread_count = 2;
+    struct Case {
+        const char* name;
+        Game game;
+        bool nets;
+    };
+    Game small;
+    small.new_game(9, 7.5f);
+    small.make_move(small.vertex_at(4, 4));
+    std::vector<Case> cases = {{"19x19 with networks", middle_game(), true},
+                               {"19x19 without networks", middle_game(), false},
+                               {"9x9", small, true}};
+    for (Case& c : cases) {
+        nets_enabled = c.nets;
+        Search search(c.game);
+        ponder_briefly(search);
+        EXPECT_GE(search.root.visits.load(), 50) << c.name;
+        // The policy network (or the predictor standing in for it off
+        // 19x19) gave the root's priors, as for a move.
+        EXPECT_TRUE(search.root.net_expanded) << c.name;
+        EXPECT_NEAR(prior_sum(search.root), 1.0, 1e-4) << c.name;
+        int visited = 0;
+        for (SearchNode* child = search.root.child(); child != nullptr; child = child->sibling()) {
+            if (child->visits.load() > 0) ++visited;
+        }
+        EXPECT_GT(visited, 1) << c.name << ": the replies are explored";
+        search.root.delete_subtree();
+    }
+}
+
+// Black to move; the progress line's variation is one move long, so the
+// copy it is played on has white to move.
+TEST_F(SearchMoveChoice, TheProgressLineShowsTheSideToMovesWinrate) {
+    Game game;
+    game.new_game(9, 7.5f);
+    Search search(game);
+    auto* child = new SearchNode();
+    child->move = game.vertex_at(4, 4);
+    child->prior = 1.0f;
+    child->visits = 10;
+    child->black_result_sum = 7.0;
+    search.root.first_child.store(child);
+    search.root.visits = 10;
+    search.root.black_result_sum = 7.0;
+
+    quiet_mode = false;
+    testing::internal::CaptureStderr();
+    search.print_progress();
+    search.print_root_stats(game, search.root);
+    const std::string report = testing::internal::GetCapturedStderr();
+    quiet_mode = true;
+    search.root.delete_subtree();
+    const std::string pv = "PV: " + game.vertex_to_gtp(game.vertex_at(4, 4)) + " \n";
+    EXPECT_NE(report.find("Nodes: 10, Win: 70.00%, " + pv), std::string::npos) << report;
+    EXPECT_NE(report.find("score 70.00% (from 70.00%) " + pv), std::string::npos) << report;
 }
 
 }  // namespace

@@ -48,3 +48,28 @@ for record in "$work"/*.sgf; do
     printf '%-20s %5s KB  %-22s %5s s  %4d MB peak\n' "$name" \
         "$(($(wc -c < "$record") / 1024))" "$reply" "$seconds" "$((kilobytes / 1024))"
 done
+
+# Files far beyond any record: an open comment followed by zeros (sparse, so
+# they cost no disk), read by loadsgf and by bookgen, which goes through a
+# whole collection; then bookgen on a real collection of tens of MB, the
+# years of the shared game collection put together.
+collection_dir=${SGF_COLLECTION_DIR:-$(dirname "$0")/../../shared/data/sgf}
+printf '(;C[' > "$work/open-comment-300MB.sgf"
+truncate -s 300M "$work/open-comment-300MB.sgf"
+printf '(;C[' > "$work/open-comment-1GB.sgf"
+truncate -s 1G "$work/open-comment-1GB.sgf"
+cat "$collection_dir"/tom9d-2004.sgf "$collection_dir"/tom9d-2005.sgf \
+    "$collection_dir"/tom9d-2006.sgf "$collection_dir"/tom9d-2007.sgf > "$work/collection.sgf"
+
+measure() {  # name, file, command
+    reply=$( (cd "$work" && printf '%s %s\n' "$3" "$2" |
+        /usr/bin/time -f '%e %M' -o "$work/time" "$engine" --gtp --quiet --noponder) |
+        head -n 1)
+    read -r seconds kilobytes < "$work/time"
+    printf '%-20s %5s MB  %-22s %5s s  %4d MB peak\n' "$1" \
+        "$(($(wc -c < "$2") / 1048576))" "$reply" "$seconds" "$((kilobytes / 1024))"
+}
+measure loadsgf-300MB "$work/open-comment-300MB.sgf" loadsgf
+measure loadsgf-1GB "$work/open-comment-1GB.sgf" loadsgf
+measure bookgen-1GB "$work/open-comment-1GB.sgf" bookgen
+measure bookgen-collection "$work/collection.sgf" bookgen

@@ -112,65 +112,111 @@ std::string read_value(std::istream& in) {
 
 }  // namespace
 
-std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after) {
-    const InputFile file = open_regular_file(path);
-    if (!file) throw SgfError("Error opening file");
-    std::FILE* in = file.get();
+namespace {
 
-    std::vector<std::string> games;
-    std::string text;
-    bool game_opened = false;
-    bool in_value = false;
-    long long depth = 0;
-    long long line = 0;
-    while (games.size() <= stop_after) {
-        const int c = std::getc(in);
-        if (c == EOF) break;
-        text += static_cast<char>(c);
-        if (c == '\n') ++line;
+// Read in blocks: a collection of tens of MB passes through in well under a
+// second of reading.
+constexpr std::size_t READ_BLOCK_BYTES = std::size_t{1} << 16;
+
+}  // namespace
+
+SgfGameReader::SgfGameReader(const std::string& path) : file_(open_regular_file(path)) {
+    if (!file_) throw SgfError("Error opening file");
+    buffer_.resize(READ_BLOCK_BYTES);
+}
+
+int SgfGameReader::get() {
+    if (position_ == end_) {
+        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+        position_ = 0;
+        if (end_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+bool SgfGameReader::finish() {
+    // Text outside any game (plain text, stray parentheses, binary noise)
+    // is no record; a game cut off before its end is read as far as it goes.
+    if (!game_opened_) throw SgfError("no game in file");
+    const bool cut_off_game = !game_returned_ && !skipping_ && depth_ > 0;
+    game_returned_ = true;
+    return cut_off_game;
+}
+
+bool SgfGameReader::next(std::string& text) {
+    text.clear();
+    for (;;) {
+        const int c = get();
+        if (c == EOF) return finish();
+        // Only the text of the game being read is kept.
+        const bool kept = depth_ > 0 && !skipping_;
+        if (kept) text += static_cast<char>(c);
+        if (c == '\n') ++line_;
         if (c == '\\') {
-            const int escaped = std::getc(in);
-            if (escaped == EOF) break;
-            text += static_cast<char>(escaped);
-            continue;
-        }
-        if (in_value) {
-            if (c == ']') in_value = false;
-            continue;
-        }
-        if (c == '(') {
-            if (depth == 0) {
+            const int escaped = get();
+            if (escaped == EOF) return finish();
+            if (kept) text += static_cast<char>(escaped);
+        } else if (in_value_) {
+            if (c == ']') in_value_ = false;
+        } else if (c == '(') {
+            if (depth_ == 0) {
                 // A game opens with "(" and its root's ";", blanks allowed in
                 // between; any other "(" outside a game opens nothing, and
                 // what follows it is read as usual.
-                int next;
+                int after;
                 do {
-                    next = std::getc(in);
-                } while (next != EOF && is_blank(next));
-                if (next == EOF) break;
-                if (next != ';') {
-                    std::ungetc(next, in);
+                    after = get();
+                } while (after != EOF && is_blank(after));
+                if (after == EOF) return finish();
+                if (after != ';') {
+                    --position_;
                     continue;
                 }
-                game_opened = true;
-                text.clear();
+                game_opened_ = true;
             }
-            ++depth;
+            ++depth_;
         } else if (c == ')') {
-            if (--depth == 0) games.push_back(text);
+            if (--depth_ == 0) {
+                if (!skipping_) {
+                    game_returned_ = true;
+                    return true;
+                }
+                skipping_ = false;
+            }
         } else if (c == '[') {
-            in_value = true;
+            in_value_ = true;
         } else if (c == ']') {
-            log_printf("Tag error on line %lld\n", line);
+            log_printf("Tag error on line %lld\n", line_);
+        }
+        if (text.size() > MAX_SGF_GAME_BYTES) {
+            text.clear();
+            skipping_ = true;
+            game_returned_ = true;
+            throw SgfTooLarge();
         }
     }
-    if (games.empty()) {
-        // Text outside any game (plain text, stray parentheses, binary noise)
-        // is no record; a game cut off before its end is read as far as it goes.
-        if (!game_opened) throw SgfError("no game in file");
-        games.push_back(text);
+}
+
+std::size_t for_each_sgf_game(const std::string& path,
+                              const std::function<void(const std::string&, std::size_t)>& use) {
+    SgfGameReader reader(path);
+    std::string text;
+    std::size_t refused = 0;
+    for (std::size_t index = 0;; ++index) {
+        try {
+            if (!reader.next(text)) return refused;
+            use(text, index);
+        } catch (const SgfTooLarge&) {
+            ++refused;
+        }
     }
-    return games;
+}
+
+std::size_t count_sgf_games(const std::string& path) {
+    std::size_t accepted = 0;
+    const std::size_t refused =
+        for_each_sgf_game(path, [&accepted](const std::string&, std::size_t) { ++accepted; });
+    return accepted + refused;
 }
 
 void parse_sgf_tree(std::istream& in, SgfNode& node) {
@@ -185,7 +231,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
     // starting a game in each.
     const SgfNode fresh;
     auto add_child = [&new_nodes, &fresh](SgfNode& parent) -> SgfNode& {
-        if (++new_nodes > MAX_SGF_NODES) throw SgfError("SGF game too large");
+        if (++new_nodes > MAX_SGF_NODES) throw SgfTooLarge();
         return parent.append_child(fresh);
     };
 
@@ -199,7 +245,7 @@ void parse_sgf_tree(std::istream& in, SgfNode& node) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;
                 in.get();
-                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfError("SGF game too large");
+                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfTooLarge();
                 current->properties.emplace(id, read_value(in));
             }
         } else if (c == ';') {
@@ -258,9 +304,17 @@ SgfNode::~SgfNode() {
 }
 
 void SgfNode::load_file(const std::string& path, std::size_t index) {
-    const std::vector<std::string> games = split_sgf_games(path, index);
-    if (index >= games.size()) throw SgfError("SGF game index out of range");
-    load_text(games[index]);
+    SgfGameReader reader(path);
+    std::string text;
+    for (std::size_t skipped = 0; skipped < index; ++skipped) {
+        try {
+            if (!reader.next(text)) throw SgfError("SGF game index out of range");
+        } catch (const SgfTooLarge&) {
+            // Refused, but a game all the same.
+        }
+    }
+    if (!reader.next(text)) throw SgfError("SGF game index out of range");
+    load_text(text);
 }
 
 void SgfNode::load_text(const std::string& text) {
@@ -391,7 +445,7 @@ void SgfNode::apply_properties() {
         if (move != NO_MOVE) child.play_checked(color, move);
         child.apply_own_properties();
         history_entries += child.position.stones_hash_history.size();
-        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfError("SGF game too large");
+        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfTooLarge();
         levels.push_back({&child, 0});
     }
 }

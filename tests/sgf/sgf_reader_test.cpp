@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::size_t ALL_GAMES = std::numeric_limits<std::size_t>::max();
 
+// The game texts of a file in order, up to the first beyond stop_after.
+std::vector<std::string> read_games(const std::string& path, std::size_t stop_after) {
+    SgfGameReader reader(path);
+    std::vector<std::string> games;
+    std::string text;
+    while (games.size() <= stop_after && reader.next(text)) games.push_back(text);
+    return games;
+}
+
 // The message of the reading error, or "" when the text loads.
 std::string load_error(SgfNode& root, const std::string& text) {
     try {
@@ -60,13 +69,12 @@ const std::string HANDICAP_GAME =
 
 TEST(SplitSgfGames, CutsEachGameBehindItsRootSemicolon) {
     TempDir dir;
-    EXPECT_EQ(split_sgf_games(dir.write("one.sgf", "(;GM[1]SZ[9];B[ee];W[cg])"), ALL_GAMES),
+    EXPECT_EQ(read_games(dir.write("one.sgf", "(;GM[1]SZ[9];B[ee];W[cg])"), ALL_GAMES),
               std::vector<std::string>{"GM[1]SZ[9];B[ee];W[cg])"});
 
     const std::string two = dir.write("two.sgf", "(;B[aa]C[x\\)(])\n( \n;W[bb])\n");
-    EXPECT_EQ(split_sgf_games(two, 0), std::vector<std::string>{"B[aa]C[x\\)(])"});
-    EXPECT_EQ(split_sgf_games(two, ALL_GAMES),
-              (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
+    EXPECT_EQ(read_games(two, 0), std::vector<std::string>{"B[aa]C[x\\)(])"});
+    EXPECT_EQ(read_games(two, ALL_GAMES), (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
 }
 
 TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
@@ -82,7 +90,7 @@ TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
         {"((;B[aa])", {"B[aa])"}},  // no ";" behind the first "(": no game opens there
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(split_sgf_games(dir.write("game.sgf", c.file), ALL_GAMES), c.games) << c.file;
+        EXPECT_EQ(read_games(dir.write("game.sgf", c.file), ALL_GAMES), c.games) << c.file;
     }
 }
 
@@ -97,7 +105,7 @@ TEST(SplitSgfGames, FilesWithoutAGameAreRefused) {
         // The noise holds stray brackets, each logged as a tag error.
         testing::internal::CaptureStderr();
         try {
-            split_sgf_games(dir.write("game.sgf", file), ALL_GAMES);
+            read_games(dir.write("game.sgf", file), ALL_GAMES);
             ADD_FAILURE() << file << " was taken for a game";
         } catch (const SgfError& error) {
             EXPECT_STREQ(error.what(), "no game in file") << file;
@@ -110,7 +118,7 @@ TEST(SplitSgfGames, StrayClosingBracketIsLoggedWithItsLine) {
     TempDir dir;
     const std::string path = dir.write("tag.sgf", "(;GM[1]\nSZ[9]]\n;B[ee])(;W[aa])");
     testing::internal::CaptureStderr();
-    const std::vector<std::string> games = split_sgf_games(path, ALL_GAMES);
+    const std::vector<std::string> games = read_games(path, ALL_GAMES);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tag error on line 1\n");
     EXPECT_EQ(games, (std::vector<std::string>{"GM[1]\nSZ[9]]\n;B[ee])", "W[aa])"}));
 }
@@ -119,7 +127,7 @@ TEST(SplitSgfGames, OnlyRegularFilesAreRead) {
     TempDir dir;
     for (const std::string& path : {dir.path() + "/missing.sgf", dir.path(), std::string()}) {
         try {
-            split_sgf_games(path, ALL_GAMES);
+            read_games(path, ALL_GAMES);
             ADD_FAILURE() << path << " was read";
         } catch (const SgfError& error) {
             EXPECT_STREQ(error.what(), "Error opening file");
@@ -529,7 +537,7 @@ Game replay_through_game(const std::string& text, int size, float komi) {
 // Every game of the collection loads, and both its main-line end and its
 // replayed game reach the position that playing its moves gives.
 void expect_collection_replays(const std::string& path, std::size_t expected_games) {
-    const std::vector<std::string> texts = split_sgf_games(path, ALL_GAMES);
+    const std::vector<std::string> texts = read_games(path, ALL_GAMES);
     ASSERT_EQ(texts.size(), expected_games);
     int mismatches = 0;
     for (std::size_t i = 0; i < texts.size() && mismatches < 3; ++i) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,7 +40,8 @@ class TuneTest : public ::testing::Test {
         if (playout_patterns == nullptr) {
             PlayoutPatternTable::install(std::make_unique<PlayoutPatternTable>());
         }
-        games_ = split_sgf_games(FIXTURE, std::numeric_limits<std::size_t>::max());
+        for_each_sgf_game(FIXTURE,
+                          [this](const std::string& text, std::size_t) { games_.push_back(text); });
         ASSERT_EQ(games_.size(), 6u);
     }
 

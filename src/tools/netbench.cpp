@@ -7,8 +7,8 @@
 
 #include "board/game.h"
 #include "board/game_clock.h"
-#include "network/network.h"
 #include "tools/tool_commands.h"
+#include "network/network.h"
 #include "util/job_threads.h"
 #include "util/log.h"
 #include "util/settings.h"

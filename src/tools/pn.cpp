@@ -1,8 +1,8 @@
 #include <string>
 
 #include "board/game.h"
-#include "solver/life_solver.h"
 #include "tools/tool_commands.h"
+#include "solver/life_solver.h"
 #include "util/log.h"
 
 void cmd_pn(Game& game, int id, const std::string&) {

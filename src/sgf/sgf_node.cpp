@@ -146,10 +146,26 @@ bool SgfGameReader::finish() {
 bool SgfGameReader::next(std::string& text) {
     text.clear();
     for (;;) {
-        const int c = get();
-        if (c == EOF) return finish();
         // Only the text of the game being read is kept.
         const bool kept = depth_ > 0 && !skipping_;
+        if (in_value_) {
+            // Inside a value only "]", "\\" and line feeds mean anything: the
+            // run of other bytes before the next of them is taken whole.
+            const char* const from = buffer_.data() + position_;
+            const char* const last = buffer_.data() + end_;
+            const char* stop = from;
+            while (stop != last && *stop != ']' && *stop != '\\' && *stop != '\n') ++stop;
+            if (kept) text.append(from, stop);
+            position_ += static_cast<std::size_t>(stop - from);
+        }
+        if (text.size() > MAX_SGF_GAME_BYTES) {
+            text.clear();
+            skipping_ = true;
+            game_returned_ = true;
+            throw SgfTooLarge();
+        }
+        const int c = get();
+        if (c == EOF) return finish();
         if (kept) text += static_cast<char>(c);
         if (c == '\n') ++line_;
         if (c == '\\') {
@@ -187,12 +203,6 @@ bool SgfGameReader::next(std::string& text) {
             in_value_ = true;
         } else if (c == ']') {
             log_printf("Tag error on line %lld\n", line_);
-        }
-        if (text.size() > MAX_SGF_GAME_BYTES) {
-            text.clear();
-            skipping_ = true;
-            game_returned_ = true;
-            throw SgfTooLarge();
         }
     }
 }

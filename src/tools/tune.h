@@ -20,9 +20,9 @@ constexpr std::uint64_t GOOD_PATTERN_MIN_COUNT = 5000;
 // Playouts run on every sampled position before its moves are described.
 constexpr int TUNING_PLAYOUTS = 64;
 // The passes end with the first that changes no weight by more than this
-// share of its value: later passes would move the predictor's odds by less
-// than a hundredth of a percent.
-constexpr float TUNING_TOLERANCE = 1e-4f;
+// share of its value: a pass by then moves no move's odds in the predictor
+// by more than about a tenth of a percent.
+constexpr float TUNING_TOLERANCE = 1e-3f;
 
 // One sampled position. Memory: 32 bytes plus sizeof(MoveFeatures) (24) per
 // candidate, about 6 KB for a 19x19 middle-game position with 250 legal moves.

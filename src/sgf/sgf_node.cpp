@@ -143,6 +143,15 @@ bool SgfGameReader::finish() {
     return cut_off_game;
 }
 
+void SgfGameReader::refuse_beyond_bound(std::string& text) {
+    if (text.size() <= MAX_SGF_GAME_BYTES) return;
+    text.clear();
+    // The rest of a game still open is passed over.
+    skipping_ = depth_ > 0;
+    game_returned_ = true;
+    throw SgfTooLarge();
+}
+
 bool SgfGameReader::next(std::string& text) {
     text.clear();
     for (;;) {
@@ -157,12 +166,7 @@ bool SgfGameReader::next(std::string& text) {
             while (stop != last && *stop != ']' && *stop != '\\' && *stop != '\n') ++stop;
             if (kept) text.append(from, stop);
             position_ += static_cast<std::size_t>(stop - from);
-        }
-        if (text.size() > MAX_SGF_GAME_BYTES) {
-            text.clear();
-            skipping_ = true;
-            game_returned_ = true;
-            throw SgfTooLarge();
+            refuse_beyond_bound(text);
         }
         const int c = get();
         if (c == EOF) return finish();
@@ -194,6 +198,7 @@ bool SgfGameReader::next(std::string& text) {
         } else if (c == ')') {
             if (--depth_ == 0) {
                 if (!skipping_) {
+                    refuse_beyond_bound(text);
                     game_returned_ = true;
                     return true;
                 }
@@ -204,6 +209,7 @@ bool SgfGameReader::next(std::string& text) {
         } else if (c == ']') {
             log_printf("Tag error on line %lld\n", line_);
         }
+        refuse_beyond_bound(text);
     }
 }
 
@@ -331,6 +337,16 @@ void SgfNode::load_text(const std::string& text) {
     std::istringstream in(text);
     parse_sgf_tree(in, *this);
     apply_properties();
+}
+
+void SgfNode::load_text_up_to_damage(const std::string& text) {
+    try {
+        load_text(text);
+    } catch (const SgfTooLarge&) {
+        throw;
+    } catch (const SgfError&) {
+        // What was built before the damage stays.
+    }
 }
 
 SgfNode& SgfNode::append_child(const SgfNode& node) {

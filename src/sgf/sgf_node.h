@@ -72,6 +72,9 @@ class SgfGameReader {
     // At the end of the file: whether the text read holds a game cut off
     // there, which is returned when it is the file's only one.
     bool finish();
+    // Throws SgfTooLarge once the text of the game being read is beyond the
+    // bound, and passes over the rest of that game from then on.
+    void refuse_beyond_bound(std::string& text);
 
     InputFile file_;
     std::vector<char> buffer_;
@@ -122,6 +125,11 @@ struct SgfNode {
     void load_file(const std::string& path, std::size_t index);
     // Parses one game text into this new node and fills in every position.
     void load_text(const std::string& text);
+    // load_text for a game of a collection: a record damaged part way is
+    // kept as far as it was built before the damage, and only a record
+    // refused as too large throws (SgfTooLarge), since its tree was cut off
+    // before its positions were filled in.
+    void load_text_up_to_damage(const std::string& text);
     // Interprets this node's properties, then gives every descendant its
     // position, depth first, children in order.
     void apply_properties();

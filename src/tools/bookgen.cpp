@@ -10,13 +10,8 @@
 
 void count_book_positions(const std::string& game_text, BookCounts& counts) {
     SgfNode root;
-    try {
-        root.load_text(game_text);
-    } catch (const SgfTooLarge&) {
-        throw;
-    } catch (const SgfError&) {
-        // A damaged record still tells its opening up to the damage.
-    }
+    // A damaged record still tells its opening up to the damage.
+    root.load_text_up_to_damage(game_text);
 
     int main_line_nodes = 1;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {

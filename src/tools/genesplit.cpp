@@ -135,16 +135,23 @@ void run_genesplit(int id, const std::string& path, const PositionJudge& judge) 
     try {
         SgfGameReader reader(path);
         std::string text;
-        // A count beyond the games the reader finds ends with the last of them.
-        for (int i = 0; i < count; ++i) {
+        // The first game is read whatever the count, so that a file without
+        // any is refused; a count beyond the games the reader finds ends with
+        // the last of them.
+        for (int i = 0;; ++i) {
+            bool too_large = false;
             try {
                 if (!reader.next(text)) break;
-            } catch (const SgfTooLarge& error) {
-                log_printf("Game %d not loaded: %s\n", i + 1, error.what());
-                log_printf("GENETIC moving to next game\n");
-                continue;
+            } catch (const SgfTooLarge&) {
+                too_large = true;
             }
-            split_game(text, i + 1, judge);
+            if (i >= count) break;
+            if (too_large) {
+                log_printf("Game %d not loaded: %s\n", i + 1, SgfTooLarge().what());
+                log_printf("GENETIC moving to next game\n");
+            } else {
+                split_game(text, i + 1, judge);
+            }
         }
     } catch (const SgfError& error) {
         gtp_reply_fail(id, "%s", error.what());

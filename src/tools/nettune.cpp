@@ -112,13 +112,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
             // A file changed since it was counted brings no more games.
             if (i >= game_count) return;
             SgfNode root;
-            try {
-                root.load_text(game_text);
-            } catch (const SgfTooLarge&) {
-                throw;
-            } catch (const SgfError&) {
-                // The game is used as far as it was read.
-            }
+            root.load_text_up_to_damage(game_text);
             by_game.emplace_back(place_of[i], std::vector<NetTrainingRecord>());
             gather_value_records(root, thread_rng(), by_game.back().second);
             total += by_game.back().second.size();

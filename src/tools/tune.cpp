@@ -94,13 +94,7 @@ TuningExample describe_candidates(const Position& position, const std::vector<in
 void gather_game_examples(const std::string& game_text, int game_index, TuningSet& set,
                           const TuningDraw& draw) {
     SgfNode root;
-    try {
-        root.load_text(game_text);
-    } catch (const SgfTooLarge&) {
-        throw;
-    } catch (const SgfError&) {
-        // A damaged record is used as far as it was read.
-    }
+    root.load_text_up_to_damage(game_text);
     int main_line = 0;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
         ++main_line;

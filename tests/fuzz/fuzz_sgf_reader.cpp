@@ -64,12 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         for_each_sgf_game(path, [](const std::string& text, std::size_t) {
             SgfNode root;
-            try {
-                root.load_text(text);
-            } catch (const SgfTooLarge&) {
-                throw;
-            } catch (const SgfError&) {
-            }
+            root.load_text_up_to_damage(text);
             const SgfNode copy = root;
             walk_main_line(copy);
             try {

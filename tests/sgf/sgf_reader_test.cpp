@@ -123,6 +123,30 @@ TEST(SplitSgfGames, StrayClosingBracketIsLoggedWithItsLine) {
     EXPECT_EQ(games, (std::vector<std::string>{"GM[1]\nSZ[9]]\n;B[ee])", "W[aa])"}));
 }
 
+TEST(SplitSgfGames, AGameBeyondTheBoundIsRefusedAndTheNextIsRead) {
+    TempDir dir;
+    // Game texts of exactly the bound and of one byte more.
+    const std::string within = "C[" + std::string(MAX_SGF_GAME_BYTES - 4, 'x') + "])";
+    const std::string beyond = "C[" + std::string(MAX_SGF_GAME_BYTES - 3, 'x') + "])";
+    const std::string path =
+        dir.write("games.sgf", "(;" + within + "(;" + beyond + "(;SZ[9];B[aa])");
+    std::vector<std::string> texts;
+    const std::size_t refused = for_each_sgf_game(
+        path, [&texts](const std::string& text, std::size_t) { texts.push_back(text); });
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(texts, (std::vector<std::string>{within, "SZ[9];B[aa])"}));
+
+    SgfNode second;
+    EXPECT_THROW(second.load_file(path, 1), SgfTooLarge);
+    SgfNode third;
+    third.load_file(path, 2);
+    EXPECT_EQ(third.children.size(), 1u);
+    // A game cut off by the end of the file is refused beyond the bound too.
+    SgfNode cut_off;
+    const std::string cut = "(;C[" + std::string(MAX_SGF_GAME_BYTES, 'x');
+    EXPECT_THROW(cut_off.load_file(dir.write("cut.sgf", cut), 0), SgfTooLarge);
+}
+
 TEST(SplitSgfGames, OnlyRegularFilesAreRead) {
     TempDir dir;
     for (const std::string& path : {dir.path() + "/missing.sgf", dir.path(), std::string()}) {

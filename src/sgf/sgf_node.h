@@ -81,6 +81,8 @@ class SgfGameReader {
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     bool game_opened_ = false;
+    // Set once a game has been handed on or refused: a game cut off by the
+    // end of the file is then not the file's only one.
     bool game_returned_ = false;
     // Set while the rest of a game refused as too large is passed over.
     bool skipping_ = false;

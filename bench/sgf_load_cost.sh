@@ -2,7 +2,17 @@
 # What loading a long or hostile game record costs: for each record (all
 # under 1 MB) the loadsgf reply, the wall time and the peak memory of the
 # whole engine process, which starts at about 23 MB. Any record under 1 MB
-# should be loaded or refused within 1 s and 100 MB.
+# should be loaded or refused within 1 s and 100 MB. Then files far larger,
+# which loadsgf should answer as fast, and collections, which bookgen should
+# go through game by game in the memory of one game and its counts.
+#
+# Measured (8 cores shared with other work), before the reader went game by
+# game with a bound on one game's text, and after:
+#   loadsgf-300MB        300 MB  =  14.74 s  1098 MB peak  ->  ? SGF game too large  0.35 s  34 MB
+#   loadsgf-1GB         1024 MB  =  50.81 s  3986 MB peak  ->  ? SGF game too large  0.39 s  34 MB
+#   bookgen-1GB         1024 MB  =  50.07 s  3986 MB peak  ->  =  4.64 s  42 MB (the whole file read)
+#   bookgen-collection    23 MB  =  14.23 s    60 MB peak  ->  =  17.26 s  36 MB (load varied)
+# The records under 1 MB answer as before (0.2 to 0.6 s, 31 to 77 MB).
 #
 #   bench/sgf_load_cost.sh build/vantu-cpu
 set -eu

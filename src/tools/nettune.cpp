@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -99,7 +100,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
         log_printf("Total games in file: %d\n", static_cast<int>(game_count));
         log_printf("Shuffling...\n");
         std::vector<std::size_t> order(game_count);
-        for (std::size_t place = 0; place < game_count; ++place) order[place] = place;
+        std::iota(order.begin(), order.end(), std::size_t{0});
         // Never seeded: the first nettune of every run sees the same order.
         static std::default_random_engine shuffle_engine;
         std::shuffle(order.begin(), order.end(), shuffle_engine);

@@ -238,6 +238,13 @@ void execute_command(Game& game, std::string line, const Timestamp& received) {
     }
 }
 
+void refuse_long_line(const std::string& start) {
+    const std::string cleaned = clean_line(start);
+    // A comment before anything else makes the whole line one.
+    if (is_blank(cleaned) && start.find('#') != std::string::npos) return;
+    gtp_reply_fail(split_id(cleaned).id, "line too long");
+}
+
 const Timestamp& command_received() {
     return line_received;
 }

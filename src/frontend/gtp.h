@@ -21,6 +21,11 @@ std::string clean_line(const std::string& raw);
 // gets none. "quit" and "exit" end the process.
 void execute_command(Game& game, std::string line, const Timestamp& received = now());
 
+// Answers an input line too long to be served, given its start, with one
+// failure (with the line's id when it starts with one): none when the start
+// is a comment, which makes the whole line one.
+void refuse_long_line(const std::string& start);
+
 // When the line of the command that execute_command is running arrived: a
 // move's time counts from there.
 const Timestamp& command_received();

@@ -132,7 +132,7 @@ void apply_command_line(int argc, char** argv) {
     }
     if (vm.count("logfile")) {
         log_file_name = vm["logfile"].as<std::string>();
-        std::FILE* opened = std::fopen(log_file_name.c_str(), "a");
+        std::FILE* opened = open_log_file(log_file_name);
         if (opened == nullptr) {
             // Said even in quiet mode: the program does not start.
             std::fprintf(stderr, "ERROR: cannot open log file %s\n", log_file_name.c_str());
@@ -176,7 +176,6 @@ void apply_command_line(int argc, char** argv) {
 }
 
 void make_streams_unbuffered() {
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::cout.setf(std::ios::unitbuf);

@@ -9,6 +9,6 @@ void set_default_settings();
 // with status 1 after an option error. Sets gtp_mode when GTP was asked for.
 void apply_command_line(int argc, char** argv);
 
-// Standard input, output and error without any buffering, so replies reach
-// the controller at once and no input is read ahead of the command loop.
+// Standard output and error without any buffering, so replies reach the
+// controller at once. Standard input is read by the command loop alone.
 void make_streams_unbuffered();

@@ -204,65 +204,136 @@ void apply_node(const SgfNode& node, bool is_root, TrackedPosition& position) {
 
 }  // namespace
 
-std::vector<std::string> split_sgf_games(const std::string& path, std::size_t stop_after) {
-    const InputFile file = open_regular_file(path);
-    if (!file) throw SgfError("Error opening file");
-    std::FILE* in = file.get();
+namespace {
 
-    std::vector<std::string> games;
-    std::string text;
-    bool game_opened = false;
-    bool in_value = false;
-    long long depth = 0;
-    long long line = 0;
-    while (games.size() <= stop_after) {
-        const int c = std::getc(in);
-        if (c == EOF) break;
-        text += static_cast<char>(c);
-        if (c == '\n') ++line;
+// Read in blocks: a collection of tens of MB passes through in well under a
+// second of reading.
+constexpr std::size_t READ_BLOCK_BYTES = std::size_t{1} << 16;
+
+}  // namespace
+
+SgfGameReader::SgfGameReader(const std::string& path) : file_(open_regular_file(path)) {
+    if (!file_) throw SgfError("Error opening file");
+    buffer_.resize(READ_BLOCK_BYTES);
+}
+
+int SgfGameReader::get() {
+    if (position_ == end_) {
+        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+        position_ = 0;
+        if (end_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+bool SgfGameReader::finish() {
+    // Text outside any game (plain text, stray parentheses, binary noise)
+    // is no record; a game cut off before its end is read as far as it goes.
+    if (!game_opened_) throw SgfError("no game in file");
+    const bool cut_off_game = !game_returned_ && !skipping_ && depth_ > 0;
+    game_returned_ = true;
+    return cut_off_game;
+}
+
+void SgfGameReader::refuse_beyond_bound(std::string& text) {
+    if (text.size() <= MAX_SGF_GAME_BYTES) return;
+    text.clear();
+    // The rest of a game still open is passed over.
+    skipping_ = depth_ > 0;
+    game_returned_ = true;
+    throw SgfTooLarge();
+}
+
+bool SgfGameReader::next(std::string& text) {
+    text.clear();
+    for (;;) {
+        // Only the text of the game being read is kept.
+        const bool kept = depth_ > 0 && !skipping_;
+        if (in_value_) {
+            // Inside a value only "]", "\\" and line feeds mean anything: the
+            // run of other bytes before the next of them is taken whole.
+            const char* const from = buffer_.data() + position_;
+            const char* const last = buffer_.data() + end_;
+            const char* stop = from;
+            while (stop != last && *stop != ']' && *stop != '\\' && *stop != '\n') ++stop;
+            if (kept) text.append(from, stop);
+            position_ += static_cast<std::size_t>(stop - from);
+            refuse_beyond_bound(text);
+        }
+        const int c = get();
+        if (c == EOF) return finish();
+        if (kept) text += static_cast<char>(c);
+        if (c == '\n') ++line_;
         if (c == '\\') {
-            const int escaped = std::getc(in);
-            if (escaped == EOF) break;
-            text += static_cast<char>(escaped);
-            continue;
-        }
-        if (in_value) {
-            if (c == ']') in_value = false;
-            continue;
-        }
-        if (c == '(') {
-            if (depth == 0) {
+            const int escaped = get();
+            if (escaped == EOF) return finish();
+            if (kept) text += static_cast<char>(escaped);
+        } else if (in_value_) {
+            if (c == ']') in_value_ = false;
+        } else if (c == '(') {
+            if (depth_ == 0) {
                 // A game opens with "(" and its root's ";", blanks allowed in
                 // between; any other "(" outside a game opens nothing, and
                 // what follows it is read as usual.
-                int next;
+                int after;
                 do {
-                    next = std::getc(in);
-                } while (next != EOF && is_blank(next));
-                if (next == EOF) break;
-                if (next != ';') {
-                    std::ungetc(next, in);
+                    after = get();
+                } while (after != EOF && is_blank(after));
+                if (after == EOF) return finish();
+                if (after != ';') {
+                    --position_;
                     continue;
                 }
-                game_opened = true;
-                text.clear();
+                game_opened_ = true;
             }
-            ++depth;
+            ++depth_;
         } else if (c == ')') {
-            if (--depth == 0) games.push_back(text);
+            if (--depth_ == 0) {
+                if (!skipping_) {
+                    refuse_beyond_bound(text);
+                    game_returned_ = true;
+                    return true;
+                }
+                skipping_ = false;
+            }
         } else if (c == '[') {
-            in_value = true;
+            in_value_ = true;
         } else if (c == ']') {
-            log_printf("Tag error on line %lld\n", line);
+            log_printf("Tag error on line %lld\n", line_);
+        }
+        refuse_beyond_bound(text);
+    }
+}
+
+std::size_t for_each_sgf_game(const std::string& path,
+                              const std::function<void(const std::string&, std::size_t)>& use) {
+    SgfGameReader reader(path);
+    std::string text;
+    std::size_t refused = 0;
+    const auto refuse = [&refused](std::size_t index, const SgfError& error) {
+        log_printf("Game %zu refused: %s\n", index + 1, error.what());
+        ++refused;
+    };
+    for (std::size_t index = 0;; ++index) {
+        try {
+            if (!reader.next(text)) return refused;
+        } catch (const SgfTooLarge& error) {
+            refuse(index, error);
+            continue;
+        }
+        try {
+            use(text, index);
+        } catch (const SgfError& error) {
+            refuse(index, error);
         }
     }
-    if (games.empty()) {
-        // Text outside any game (plain text, stray parentheses, binary noise)
-        // is no record; a game cut off before its end is read as far as it goes.
-        if (!game_opened) throw SgfError("no game in file");
-        games.push_back(text);
-    }
-    return games;
+}
+
+std::size_t count_sgf_games(const std::string& path) {
+    std::size_t accepted = 0;
+    const std::size_t refused =
+        for_each_sgf_game(path, [&accepted](const std::string&, std::size_t) { ++accepted; });
+    return accepted + refused;
 }
 
 namespace {
@@ -278,7 +349,7 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
     // starting a game in each.
     const SgfNode fresh;
     auto add_child = [&new_nodes, &fresh](SgfNode& parent) -> SgfNode& {
-        if (++new_nodes > MAX_SGF_NODES) throw SgfError("SGF game too large");
+        if (++new_nodes > MAX_SGF_NODES) throw SgfTooLarge();
         return parent.append_child(fresh);
     };
 
@@ -292,7 +363,7 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;
                 in.get();
-                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfError("SGF game too large");
+                if (++values > MAX_SGF_PROPERTY_VALUES) throw SgfTooLarge();
                 std::string value;
                 // A record cut off inside a value is read up to that value.
                 if (!read_value(in, value)) return;
@@ -322,7 +393,7 @@ void split_moves_from_setup(SgfNode& root, std::size_t& new_nodes) {
         SgfNode* node = pending.back();
         pending.pop_back();
         if (holds_move(*node) && (node == &root || holds_setup(*node))) {
-            if (++new_nodes > MAX_SGF_NODES) throw SgfError("SGF game too large");
+            if (++new_nodes > MAX_SGF_NODES) throw SgfTooLarge();
             SgfNode move;
             for (const char* id : {"B", "W"}) {
                 const auto [first, last] = node->properties.equal_range(id);
@@ -386,15 +457,38 @@ SgfNode::~SgfNode() {
 }
 
 void SgfNode::load_file(const std::string& path, std::size_t index) {
-    const std::vector<std::string> games = split_sgf_games(path, index);
-    if (index >= games.size()) throw SgfError("SGF game index out of range");
-    load_text(games[index]);
+    SgfGameReader reader(path);
+    std::string text;
+    for (std::size_t skipped = 0; skipped < index; ++skipped) {
+        try {
+            if (!reader.next(text)) throw SgfError("SGF game index out of range");
+        } catch (const SgfTooLarge&) {
+            // Refused, but a game all the same.
+        }
+    }
+    if (!reader.next(text)) throw SgfError("SGF game index out of range");
+    load_text(text);
 }
 
 void SgfNode::load_text(const std::string& text) {
     std::istringstream in(text);
     parse_sgf_tree(in, *this);
     apply_properties();
+}
+
+std::string SgfNode::load_text_up_to_damage(const std::string& text) {
+    std::istringstream in(text);
+    parse_sgf_tree(in, *this);
+    apply_own_properties(true);
+    try {
+        fill_descendants();
+    } catch (const SgfTooLarge&) {
+        throw;
+    } catch (const SgfError& error) {
+        // What was filled in before the damage stays.
+        return error.what();
+    }
+    return {};
 }
 
 SgfNode& SgfNode::append_child(const SgfNode& node) {
@@ -491,6 +585,10 @@ void SgfNode::apply_own_properties(bool is_root) {
 
 void SgfNode::apply_properties() {
     apply_own_properties(true);
+    fill_descendants();
+}
+
+void SgfNode::fill_descendants() {
     std::size_t history_entries = position.stones_hash_history.size();
 
     // Depth first, children in file order, each child filled completely
@@ -510,9 +608,21 @@ void SgfNode::apply_properties() {
         const SgfNode& parent = *level.node;
         SgfNode& child = level.node->children[level.next_child++];
         child.inherit_position(parent.position);
-        child.apply_own_properties(false);
+        try {
+            child.apply_own_properties(false);
+        } catch (const SgfError&) {
+            // The failed node goes, and with it every node the walk has not
+            // reached: later children of each level on the way down.
+            levels.back().next_child -= 1;
+            for (const Level& open : levels) {
+                auto& siblings = open.node->children;
+                siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(open.next_child),
+                               siblings.end());
+            }
+            throw;
+        }
         history_entries += child.position.stones_hash_history.size();
-        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfError("SGF game too large");
+        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfTooLarge();
         levels.push_back({&child, 0});
     }
 }

@@ -1,21 +1,17 @@
 #include "tools/bookgen.h"
 
 #include <boost/format.hpp>
-#include <limits>
 #include <sstream>
 
-#include "tools/tool_commands.h"
 #include "sgf/sgf_node.h"
+#include "tools/tool_commands.h"
 #include "util/atomic_file.h"
 #include "util/log.h"
 
 void count_book_positions(const std::string& game_text, BookCounts& counts) {
     SgfNode root;
-    try {
-        root.load_text(game_text);
-    } catch (...) {
-        // A damaged record still tells its opening up to the damage.
-    }
+    // A damaged record still tells its opening up to the damage.
+    root.load_text_up_to_damage(game_text);
 
     int main_line_nodes = 1;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
@@ -56,26 +52,25 @@ void cmd_bookgen(Game&, int id, const std::string& text) {
     std::string file_name;
     args >> command >> file_name;
 
-    std::vector<std::string> games;
+    // Each game is read, counted and dropped before the next.
+    BookCounts counts;
+    counts.max_load_factor(1.0f);
+    std::size_t refused = 0;
     try {
-        games = split_sgf_games(file_name, std::numeric_limits<std::size_t>::max());
+        log_printf("Total games in file: %d\n", static_cast<int>(count_sgf_games(file_name)));
+        refused =
+            for_each_sgf_game(file_name, [&counts](const std::string& game_text, std::size_t i) {
+                count_book_positions(game_text, counts);
+                if ((i + 1) % 100 == 0) {
+                    log_printf("Game %d, %d total positions\n", static_cast<int>(i + 1),
+                               static_cast<int>(counts.size()));
+                }
+            });
     } catch (const SgfError& error) {
         reply_tool_end(id, error.what());
         return;
     }
-    const int game_count = static_cast<int>(games.size());
-    log_printf("Total games in file: %d\n", game_count);
-
-    BookCounts counts;
-    counts.max_load_factor(1.0f);
-    for (int i = 0; i < game_count; ++i) {
-        count_book_positions(games[static_cast<std::size_t>(i)], counts);
-        if ((i + 1) % 100 == 0) {
-            log_printf("Game %d, %d total positions\n", i + 1, static_cast<int>(counts.size()));
-        }
-    }
-    games.clear();
-    games.shrink_to_fit();
+    log_printf("Games refused: %d\n", static_cast<int>(refused));
     log_printf("%d total positions\n", static_cast<int>(counts.size()));
 
     std::map<std::uint64_t, int> kept;

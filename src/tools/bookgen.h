@@ -21,7 +21,8 @@ constexpr const char* BOOK_SOURCE_FILE = "BookData.h";
 using BookCounts = std::unordered_map<std::uint64_t, int, BookKeyHash>;
 
 // Adds the opening positions of one game text to counts. A text that fails
-// to load part way counts as far as it was read.
+// to load part way counts as far as it was read; one refused (too large, or
+// a root that cannot be set up) throws its SgfError and adds nothing.
 void count_book_positions(const std::string& game_text, BookCounts& counts);
 
 // The book's source text for the entries of at least BOOK_MIN_COUNT, in

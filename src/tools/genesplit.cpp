@@ -1,7 +1,6 @@
 #include "tools/genesplit.h"
 
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -130,23 +129,37 @@ void split_game(const std::string& game_text, int game_number, const PositionJud
 }
 
 void run_genesplit(int id, const std::string& path, const PositionJudge& judge) {
-    // The collection is read and split once; the count stays the tool's own.
-    std::vector<std::string> games;
-    try {
-        games = split_sgf_games(path, std::numeric_limits<std::size_t>::max());
-    } catch (const SgfError& error) {
-        gtp_reply_fail(id, "%s", error.what());
-        return;
-    }
+    // The count stays the tool's own; the games are read one at a time.
     const int count = count_games_by_parentheses(path);
     if (count < 0) {
         gtp_reply_fail(id, "Error opening file");
         return;
     }
     log_printf("Total games in file: %d\n", count);
-    // A count beyond the games the reader finds ends with the last of them.
-    for (int i = 0; i < count && static_cast<std::size_t>(i) < games.size(); ++i) {
-        split_game(games[static_cast<std::size_t>(i)], i + 1, judge);
+    try {
+        SgfGameReader reader(path);
+        std::string text;
+        // The first game is read whatever the count, so that a file without
+        // any is refused; a count beyond the games the reader finds ends with
+        // the last of them.
+        for (int i = 0;; ++i) {
+            bool too_large = false;
+            try {
+                if (!reader.next(text)) break;
+            } catch (const SgfTooLarge&) {
+                too_large = true;
+            }
+            if (i >= count) break;
+            if (too_large) {
+                log_printf("Game %d not loaded: %s\n", i + 1, SgfTooLarge().what());
+                log_printf("GENETIC moving to next game\n");
+            } else {
+                split_game(text, i + 1, judge);
+            }
+        }
+    } catch (const SgfError& error) {
+        gtp_reply_fail(id, "%s", error.what());
+        return;
     }
     gtp_reply_ok(id, "%s", "");
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tools/tool_commands.h"
 #include "tools/training_records.h"
@@ -88,36 +91,53 @@ void cmd_nettune(Game&, int id, const std::string& text) {
     std::string word, file_name, output;
     args >> word >> file_name >> output;
 
-    std::vector<std::string> games;
+    // The games are read one at a time in file order; each is held out or not
+    // by its place in a shuffled order, and its records take that place.
+    std::vector<std::pair<std::size_t, std::vector<NetTrainingRecord>>> by_game;
+    std::size_t refused = 0;
     try {
-        games = split_sgf_games(file_name, static_cast<std::size_t>(-1));
+        const std::size_t game_count = count_sgf_games(file_name);
+        log_printf("Total games in file: %d\n", static_cast<int>(game_count));
+        log_printf("Shuffling...\n");
+        std::vector<std::size_t> order(game_count);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        // Never seeded: the first nettune of every run sees the same order.
+        static std::default_random_engine shuffle_engine;
+        std::shuffle(order.begin(), order.end(), shuffle_engine);
+        std::vector<std::size_t> place_of(game_count);
+        for (std::size_t place = 0; place < game_count; ++place) place_of[order[place]] = place;
+
+        std::size_t total = 0;
+        std::size_t reported = 0;
+        refused = for_each_sgf_game(file_name, [&](const std::string& game_text, std::size_t i) {
+            // A file changed since it was counted brings no more games.
+            if (i >= game_count) return;
+            SgfNode root;
+            root.load_text_up_to_damage(game_text);
+            by_game.emplace_back(place_of[i], std::vector<NetTrainingRecord>());
+            gather_value_records(root, thread_rng(), by_game.back().second);
+            total += by_game.back().second.size();
+            if ((i + 1) % PROGRESS_PERIOD == 0) {
+                log_printf("Game %d, %d new positions, %d total\n", static_cast<int>(i + 1),
+                           static_cast<int>(total - reported), static_cast<int>(total));
+                reported = total;
+            }
+        });
     } catch (const SgfError& error) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
-    log_printf("Total games in file: %d\n", static_cast<int>(games.size()));
-    log_printf("Shuffling...\n");
-    // Never seeded: the first nettune of every run sees the same order.
-    static std::default_random_engine shuffle_engine;
-    std::shuffle(games.begin(), games.end(), shuffle_engine);
-
+    log_printf("Games refused: %d\n", static_cast<int>(refused));
+    std::sort(by_game.begin(), by_game.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NetTrainingRecord> training, testing;
-    std::size_t reported = 0;
-    for (std::size_t i = 0; i < games.size(); ++i) {
-        SgfNode root;
-        try {
-            root.load_text(games[i]);
-        } catch (const SgfError&) {
-            // The game is used as far as it was read.
-        }
-        const bool held_out = (i + 1) % TESTING_GAME_PERIOD == 0;
-        gather_value_records(root, thread_rng(), held_out ? testing : training);
-        if ((i + 1) % PROGRESS_PERIOD == 0) {
-            const std::size_t total = training.size() + testing.size();
-            log_printf("Game %d, %d new positions, %d total\n", static_cast<int>(i + 1),
-                       static_cast<int>(total - reported), static_cast<int>(total));
-            reported = total;
-        }
+    for (auto& [place, records] : by_game) {
+        const bool held_out = (place + 1) % TESTING_GAME_PERIOD == 0;
+        std::vector<NetTrainingRecord>& set = held_out ? testing : training;
+        set.insert(set.end(), std::make_move_iterator(records.begin()),
+                   std::make_move_iterator(records.end()));
+        records.clear();
+        records.shrink_to_fit();
     }
 
     if (!output.empty()) {

@@ -29,8 +29,8 @@ void cmd_bench(Game& game, int id, const std::string& text);
 void cmd_netbench(Game& game, int id, const std::string& text);
 // Opening-book generator.
 void cmd_bookgen(Game& game, int id, const std::string& text);
-// Move-predictor fitting (runs without end; only a file it cannot read or a
-// weight file it cannot write ends it, with the failure reply).
+// Move-predictor fitting (progress on standard error, passes until the
+// weights settle, then an empty success).
 void cmd_tune(Game& game, int id, const std::string& text);
 // Value-network training positions from an SGF collection (progress and two
 // summary lines on standard error, then an empty success).

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -28,6 +28,11 @@ bool sampled(const TuningDraw& draw) {
 
 std::uint64_t pattern_key(std::int32_t code) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(code));
+}
+
+// Weights are strengths: a change counts by its ratio to the old value.
+float relative_change(float before, float after) {
+    return std::abs(after - before) / before;
 }
 
 // Playouts from the position fill the ownership statistics the features
@@ -89,20 +94,18 @@ TuningExample describe_candidates(const Position& position, const std::vector<in
 void gather_game_examples(const std::string& game_text, int game_index, TuningSet& set,
                           const TuningDraw& draw) {
     SgfNode root;
-    try {
-        root.load_text(game_text);
-    } catch (const SgfError& error) {
-        // The positions of a refused record past the fault were never set.
-        log_printf("Game %d refused: %s\n", game_index + 1, error.what());
-        return;
-    }
+    const std::string damage = root.load_text_up_to_damage(game_text);
+    // A record cut at its damage gives its positions before it, but its last
+    // one is no end of a game to draw pass examples from.
+    bool abandoned = !damage.empty();
+    if (abandoned)
+        log_printf("Game %d read up to its damage: %s\n", game_index + 1, damage.c_str());
     int main_line = 0;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
         ++main_line;
     }
 
     const SgfNode* node = &root;
-    bool abandoned = false;
     std::vector<int> territory;
     std::vector<int> moyo;
     for (int k = 0; k < main_line; ++k) {
@@ -195,7 +198,8 @@ void TuningWeights::store_pattern_weight(std::size_t index, float weight) {
     weights_.pattern_weights[good_[index]] = weight;
 }
 
-void TuningWeights::run_pass(const std::vector<TuningExample>& examples) {
+float TuningWeights::run_pass(const std::vector<TuningExample>& examples) {
+    float change = 0.0f;
     const int example_count = static_cast<int>(examples.size());
 
     log_printf("Team gathering...");
@@ -255,6 +259,7 @@ void TuningWeights::run_pass(const std::vector<TuningExample>& examples) {
         log_printf("PParm %d, %5d wins (out of %d), %f prob, %f -> %f\n", static_cast<int>(j),
                    wins[j], example_count, denominator[j] / static_cast<float>(example_count),
                    gamma[j], updated);
+        change = std::max(change, relative_change(gamma[j], updated));
         store_pattern_weight(j, updated);
     }
     snapshot.clear();
@@ -295,8 +300,10 @@ void TuningWeights::run_pass(const std::vector<TuningExample>& examples) {
         const float updated = static_cast<float>(won) / d;
         log_printf("FParm %d, %5d wins (out of %d), %f prob, %f -> %f\n", f, won, example_count,
                    d / static_cast<float>(example_count), g, updated);
+        change = std::max(change, relative_change(g, updated));
         features[static_cast<std::size_t>(f)] = updated;
     }
+    return change;
 }
 
 void TuningWeights::write(std::ostream& out) const {
@@ -308,27 +315,26 @@ void TuningWeights::write(std::ostream& out) const {
 }
 
 void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
-    std::vector<std::string> games;
+    // The games are read one at a time; only the examples are kept.
+    TuningSet set;
+    std::size_t refused = 0;
     try {
-        games = split_sgf_games(file_name, std::numeric_limits<std::size_t>::max());
+        log_printf("Total games in file: %d\n", static_cast<int>(count_sgf_games(file_name)));
+        refused =
+            for_each_sgf_game(file_name, [&set, &draw](const std::string& text, std::size_t i) {
+                gather_game_examples(text, static_cast<int>(i), set, draw);
+            });
     } catch (const SgfError& error) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
-    const int game_count = static_cast<int>(games.size());
-    log_printf("Total games in file: %d\n", game_count);
-    TuningSet set;
-    for (int i = 0; i < game_count; ++i) {
-        gather_game_examples(games[static_cast<std::size_t>(i)], i, set, draw);
-    }
+    log_printf("Games refused: %d\n", static_cast<int>(refused));
     log_printf("Gathering pass done.\n");
-    // Passes over nothing would write weight files without end.
+    // Passes over nothing would fit nothing.
     if (set.examples.empty()) {
         gtp_reply_fail(id, "no positions to fit");
         return;
     }
-    games.clear();
-    games.shrink_to_fit();
 
     int distinct = 0;
     TuningWeights tuning(choose_good_patterns(set.examples, GOOD_PATTERN_MIN_COUNT, &distinct));
@@ -336,7 +342,7 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
                static_cast<int>(tuning.good_patterns().size()), distinct);
 
     for (int pass = 1;; ++pass) {
-        tuning.run_pass(set.examples);
+        const float change = tuning.run_pass(set.examples);
         log_printf("Pass %d done\n", pass);
         std::ostringstream weights;
         tuning.write(weights);
@@ -345,6 +351,11 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
         if (!write_file_atomically(weights_file, weights.str())) {
             log_printf("cannot write %s\n", weights_file.c_str());
             gtp_reply_fail(id, "cannot write file");
+            return;
+        }
+        if (change <= TUNING_TOLERANCE) {
+            log_printf("Weights settled after %d passes, in %s\n", pass, weights_file.c_str());
+            gtp_reply_ok(id, "%s", "");
             return;
         }
     }

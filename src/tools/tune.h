@@ -19,6 +19,10 @@
 constexpr std::uint64_t GOOD_PATTERN_MIN_COUNT = 5000;
 // Playouts run on every sampled position before its moves are described.
 constexpr int TUNING_PLAYOUTS = 64;
+// The passes end with the first that changes no weight by more than this
+// share of its value: a pass by then moves no move's odds in the predictor
+// by more than about a tenth of a percent.
+constexpr float TUNING_TOLERANCE = 1e-3f;
 
 // One sampled position. Memory: 32 bytes plus sizeof(MoveFeatures) (24) per
 // candidate, about 6 KB for a 19x19 middle-game position with 250 legal moves.
@@ -47,7 +51,9 @@ TuningExample describe_candidates(const Position& position, const std::vector<in
 
 // Samples one main-line position in three of the game text (game number
 // game_index from 0), then the pass examples of its end, appending to set.
-// Prints the "Game ..." progress line.
+// Prints the "Game ..." progress line. A text that fails to load part way is
+// used as far as it was read; one refused (too large, or a root that cannot
+// be set up) throws its SgfError and adds nothing.
 void gather_game_examples(const std::string& game_text, int game_index, TuningSet& set,
                           const TuningDraw& draw);
 
@@ -67,8 +73,9 @@ class TuningWeights {
 
     // One minorization-maximization pass: every good pattern against one
     // strength snapshot, then every feature bit in order against the
-    // weights as they stand. Prints the progress lines.
-    void run_pass(const std::vector<TuningExample>& examples);
+    // weights as they stand. Prints the progress lines. Returns the largest
+    // change of a weight relative to its value before the pass.
+    float run_pass(const std::vector<TuningExample>& examples);
 
     // The layout of the compiled-in tables: the feature weights one per
     // line, an empty line, the good codes (unsigned decimal, each followed
@@ -88,7 +95,9 @@ class TuningWeights {
     std::vector<float> good_weight_;
 };
 
-// The command: gathers from the SGF file and runs passes without end,
-// writing r_fparam<pass>.txt after each. Returns, with the failure reply,
-// only when the file cannot be read or a weight file cannot be written.
+// The command: gathers from the SGF file, game by game, skipping the records
+// the reader refuses, and runs passes, writing r_fparam<pass>.txt after
+// each, until a pass changes no weight by more than TUNING_TOLERANCE; then
+// the empty success. Fails when the file cannot be read, holds no position to
+// fit ("no positions to fit") or a weight file cannot be written.
 void run_tune(int id, const std::string& file_name, const TuningDraw& draw);

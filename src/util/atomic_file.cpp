@@ -36,11 +36,13 @@ std::string final_target(std::string path) {
 }
 
 // Whether a rename may put a new file at path: nothing is there yet, or a
-// regular file is.
+// regular file the process may write is. A rename asks only the directory's
+// permission, so the target's own is asked here: a file kept read-only, or
+// another user's file in a directory anyone may write, stays as it is.
 bool replaceable(const std::string& path) {
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
-    return errno == ENOENT;
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Makes a rename in path's directory durable. A failure is not reported: the

@@ -17,7 +17,9 @@
 // Only regular files are replaced. A symlink is followed to its final target,
 // which is written while the link stays; a target that exists and is anything
 // else (a directory, a FIFO, a device, a socket) is refused before a byte is
-// written, since renaming over it would put a plain file in its place.
+// written, since renaming over it would put a plain file in its place. So is
+// a regular file the process may not write (by its permission bits and
+// owner), which a rename would replace all the same.
 class AtomicFile {
   public:
     // Creates the temporary file; ok() tells whether that worked.

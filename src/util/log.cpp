@@ -1,11 +1,31 @@
 #include "util/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 
 #include "util/settings.h"
 
 FILE* log_file = nullptr;
 std::mutex log_mutex;
+
+FILE* open_log_file(const std::string& path) {
+    // Whatever is not a regular file is refused before it is opened, since
+    // opening a device can itself act on it; checked again on what was
+    // opened, since the path may have changed in between. Opening without
+    // blocking makes a FIFO put there fail at once (no reader) or be refused
+    // by the second check.
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "a") : nullptr;
+    if (file == nullptr) close(fd);
+    return file;
+}
 
 void log_printf(const char* format, ...) {
     if (quiet_mode) return;

@@ -2,14 +2,22 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 // Diagnostics and GTP replies. Diagnostics go to standard error and the log
 // file; only GTP replies (and the console prompt) go to standard output.
 
-// The open log file, or null. Opened, closed and reopened by the command loop.
+// The open log file, or null. Opened once at start-up and kept open; the
+// command loop flushes it after every command.
 extern FILE* log_file;
 // Serialises every write to log_file.
 extern std::mutex log_mutex;
+
+// The log file at path opened for appending, created when missing; null when
+// it cannot be opened or is anything but a regular file (also behind a
+// symlink): a FIFO would stall every write and a device or directory is no
+// log. Never blocks, whatever is at path.
+FILE* open_log_file(const std::string& path);
 
 // Prints to standard error and the log file; prints nothing in quiet mode.
 void log_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -16,7 +16,7 @@
 
 namespace {
 
-// A game text as split_sgf_games hands it on: behind "(;" up to ")".
+// A game text as the reader hands it on: behind "(;" up to ")".
 std::string game_text(const std::string& moves, int size = 19) {
     return "GM[1]FF[4]SZ[" + std::to_string(size) + "]KM[6.5]" + moves + ")";
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,27 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    std::vector<std::string> texts;
     try {
-        texts = split_sgf_games(path, std::numeric_limits<std::size_t>::max());
+        for_each_sgf_game(path, [](const std::string& text, std::size_t) {
+            SgfNode root;
+            root.load_text_up_to_damage(text);
+            const SgfNode copy = root;
+            walk_main_line(copy);
+            try {
+                const Game game = root.game_after(-1);
+                for (const TrackedPosition& snapshot : game.history) {
+                    check_coordinate(snapshot, snapshot.last_move);
+                }
+            } catch (const SgfError&) {
+            }
+        });
     } catch (const SgfError&) {
         return 0;
-    }
-    for (const std::string& text : texts) {
-        SgfNode root;
-        try {
-            root.load_text(text);
-        } catch (const SgfError&) {
-        }
-        const SgfNode copy = root;
-        walk_main_line(copy);
-        try {
-            const Game game = root.game_after(-1);
-            for (const TrackedPosition& snapshot : game.history) {
-                check_coordinate(snapshot, snapshot.last_move);
-            }
-        } catch (const SgfError&) {
-        }
     }
     try {
         SgfNode first;

@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::size_t ALL_GAMES = std::numeric_limits<std::size_t>::max();
 
+// The game texts of a file in order, up to the first beyond stop_after.
+std::vector<std::string> read_games(const std::string& path, std::size_t stop_after) {
+    SgfGameReader reader(path);
+    std::vector<std::string> games;
+    std::string text;
+    while (games.size() <= stop_after && reader.next(text)) games.push_back(text);
+    return games;
+}
+
 // The message of the reading error, or "" when the text loads.
 std::string load_error(SgfNode& root, const std::string& text) {
     try {
@@ -60,13 +69,12 @@ const std::string HANDICAP_GAME =
 
 TEST(SplitSgfGames, CutsEachGameBehindItsRootSemicolon) {
     TempDir dir;
-    EXPECT_EQ(split_sgf_games(dir.write("one.sgf", "(;GM[1]SZ[9];B[ee];W[cg])"), ALL_GAMES),
+    EXPECT_EQ(read_games(dir.write("one.sgf", "(;GM[1]SZ[9];B[ee];W[cg])"), ALL_GAMES),
               std::vector<std::string>{"GM[1]SZ[9];B[ee];W[cg])"});
 
     const std::string two = dir.write("two.sgf", "(;B[aa]C[x\\)(])\n( \n;W[bb])\n");
-    EXPECT_EQ(split_sgf_games(two, 0), std::vector<std::string>{"B[aa]C[x\\)(])"});
-    EXPECT_EQ(split_sgf_games(two, ALL_GAMES),
-              (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
+    EXPECT_EQ(read_games(two, 0), std::vector<std::string>{"B[aa]C[x\\)(])"});
+    EXPECT_EQ(read_games(two, ALL_GAMES), (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
 }
 
 TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
@@ -82,7 +90,7 @@ TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
         {"((;B[aa])", {"B[aa])"}},  // no ";" behind the first "(": no game opens there
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(split_sgf_games(dir.write("game.sgf", c.file), ALL_GAMES), c.games) << c.file;
+        EXPECT_EQ(read_games(dir.write("game.sgf", c.file), ALL_GAMES), c.games) << c.file;
     }
 }
 
@@ -97,7 +105,7 @@ TEST(SplitSgfGames, FilesWithoutAGameAreRefused) {
         // The noise holds stray brackets, each logged as a tag error.
         testing::internal::CaptureStderr();
         try {
-            split_sgf_games(dir.write("game.sgf", file), ALL_GAMES);
+            read_games(dir.write("game.sgf", file), ALL_GAMES);
             ADD_FAILURE() << file << " was taken for a game";
         } catch (const SgfError& error) {
             EXPECT_STREQ(error.what(), "no game in file") << file;
@@ -110,16 +118,40 @@ TEST(SplitSgfGames, StrayClosingBracketIsLoggedWithItsLine) {
     TempDir dir;
     const std::string path = dir.write("tag.sgf", "(;GM[1]\nSZ[9]]\n;B[ee])(;W[aa])");
     testing::internal::CaptureStderr();
-    const std::vector<std::string> games = split_sgf_games(path, ALL_GAMES);
+    const std::vector<std::string> games = read_games(path, ALL_GAMES);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tag error on line 1\n");
     EXPECT_EQ(games, (std::vector<std::string>{"GM[1]\nSZ[9]]\n;B[ee])", "W[aa])"}));
+}
+
+TEST(SplitSgfGames, AGameBeyondTheBoundIsRefusedAndTheNextIsRead) {
+    TempDir dir;
+    // Game texts of exactly the bound and of one byte more.
+    const std::string within = "C[" + std::string(MAX_SGF_GAME_BYTES - 4, 'x') + "])";
+    const std::string beyond = "C[" + std::string(MAX_SGF_GAME_BYTES - 3, 'x') + "])";
+    const std::string path =
+        dir.write("games.sgf", "(;" + within + "(;" + beyond + "(;SZ[9];B[aa])");
+    std::vector<std::string> texts;
+    const std::size_t refused = for_each_sgf_game(
+        path, [&texts](const std::string& text, std::size_t) { texts.push_back(text); });
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(texts, (std::vector<std::string>{within, "SZ[9];B[aa])"}));
+
+    SgfNode second;
+    EXPECT_THROW(second.load_file(path, 1), SgfTooLarge);
+    SgfNode third;
+    third.load_file(path, 2);
+    EXPECT_EQ(third.children.size(), 1u);
+    // A game cut off by the end of the file is refused beyond the bound too.
+    SgfNode cut_off;
+    const std::string cut = "(;C[" + std::string(MAX_SGF_GAME_BYTES, 'x');
+    EXPECT_THROW(cut_off.load_file(dir.write("cut.sgf", cut), 0), SgfTooLarge);
 }
 
 TEST(SplitSgfGames, OnlyRegularFilesAreRead) {
     TempDir dir;
     for (const std::string& path : {dir.path() + "/missing.sgf", dir.path(), std::string()}) {
         try {
-            split_sgf_games(path, ALL_GAMES);
+            read_games(path, ALL_GAMES);
             ADD_FAILURE() << path << " was read";
         } catch (const SgfError& error) {
             EXPECT_STREQ(error.what(), "Error opening file");
@@ -177,6 +209,32 @@ TEST(SgfNode, LoadsTheMovesOfASmallGame) {
     EXPECT_EQ(second.point_color[second.vertex_at(5, 5)], BLACK);
     EXPECT_EQ(second.move_number, 2u);
     EXPECT_EQ(second.stones_hash_history.size(), 3u);
+}
+
+// A damaged record keeps what was filled in before the damage and loses
+// every node the fill had not reached, so each node left holds its position.
+TEST(SgfNode, DamagedRecordIsCutWhereItsPositionsEnd) {
+    SgfNode whole;
+    EXPECT_EQ(whole.load_text_up_to_damage("GM[1]SZ[9];B[ee];W[cc]"), "");
+    EXPECT_EQ(whole.children.size(), 1u);
+
+    // W E5 on black's stone fails; the later variations of both levels
+    // above it were not reached yet.
+    SgfNode root;
+    EXPECT_EQ(
+        root.load_text_up_to_damage("GM[1]SZ[9](;B[ee](;W[dd];B[cc])(;W[ee])(;W[gg]))(;B[gg])"),
+        "Illegal move");
+    ASSERT_EQ(root.children.size(), 1u);
+    const SgfNode& first = root.children[0];
+    ASSERT_EQ(first.children.size(), 1u);
+    ASSERT_EQ(first.children[0].children.size(), 1u);
+    const TrackedPosition& last = first.children[0].children[0].position;
+    EXPECT_EQ(last.move_number, 3u);
+    EXPECT_EQ(last.size, 9);
+
+    // A root that cannot be set up is no game at all.
+    SgfNode refused;
+    EXPECT_THROW(refused.load_text_up_to_damage("GM[1]SZ[9]AB[ab][ba]AW[aa]"), SgfError);
 }
 
 TEST(SgfNode, LoadFileRefusesAGameIndexPastTheLast) {
@@ -477,7 +535,7 @@ Game replay_through_game(const std::string& text, int size, float komi) {
 // Every game of the collection loads, and both its main-line end and its
 // replayed game reach the position that playing its moves gives.
 void expect_collection_replays(const std::string& path, std::size_t expected_games) {
-    const std::vector<std::string> texts = split_sgf_games(path, ALL_GAMES);
+    const std::vector<std::string> texts = read_games(path, ALL_GAMES);
     ASSERT_EQ(texts.size(), expected_games);
     int mismatches = 0;
     for (std::size_t i = 0; i < texts.size() && mismatches < 3; ++i) {

@@ -174,11 +174,15 @@ TEST(SgfRecordGames, UndoTakesSetupBackWithTheMoveBeforeIt) {
 TEST(SgfRecordGames, GamesOfTheCollectionComeBackFromTheEnginesRecord) {
     ensure_playout_patterns();
     const std::string path = std::string(VANTU_TEST_DATA_DIR) + "/tom9d-2004-excerpt.sgf";
-    for (const std::string& text : split_sgf_games(path, 3)) {
+    std::size_t games = 0;
+    for_each_sgf_game(path, [&games](const std::string& text, std::size_t index) {
+        if (index >= 3) return;
         const Game game = load_game(text);
         EXPECT_GT(game.move_number, 100u);
         expect_round_trip(game);
-    }
+        ++games;
+    });
+    EXPECT_EQ(games, 3u);
 }
 
 }  // namespace

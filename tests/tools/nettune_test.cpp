@@ -15,7 +15,7 @@
 
 namespace {
 
-// The first game of the 2004 excerpt (over 200 moves) as split_sgf_games
+// The first game of the 2004 excerpt (over 200 moves) as the game reader
 // hands it over (from behind the root's ";"), with its result and, when
 // asked, its tenth move replaced.
 std::string real_game(const std::string& result, const std::string& tenth_move = "") {

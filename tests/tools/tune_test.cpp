@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,7 +40,8 @@ class TuneTest : public ::testing::Test {
         if (playout_patterns == nullptr) {
             PlayoutPatternTable::install(std::make_unique<PlayoutPatternTable>());
         }
-        games_ = split_sgf_games(FIXTURE, std::numeric_limits<std::size_t>::max());
+        for_each_sgf_game(FIXTURE,
+                          [this](const std::string& text, std::size_t) { games_.push_back(text); });
         ASSERT_EQ(games_.size(), 6u);
     }
 
@@ -73,8 +73,8 @@ TEST_F(TuneTest, EachGameGivesItsSampledPositionsAndPassExamples) {
     } cases[] = {
         {ENDS_WITHOUT_PASS, true, 3 + 2}, {ENDS_WITHOUT_PASS, false, 0},
         {ENDS_WITH_PASS, true, 3},        {ROOT_ONLY, true, 2},
-        {OCCUPIED_POINT, true, 0},  // refused by the reader
-        {BAD_COORDINATE, true, 0},  // refused as well
+        {OCCUPIED_POINT, true, 1},  // read up to its damage: no pass examples
+        {BAD_COORDINATE, true, 1},  // the same
         {WRONG_COLOUR, true, 1 + 2},
     };
     for (const auto& c : cases) {
@@ -111,18 +111,19 @@ TEST_F(TuneTest, ExamplesPointAtTheMovePlayedAndPassExamplesAtThePass) {
     EXPECT_EQ(played(ended.examples[2]).pattern, PASS_PATTERN_CODE);
 }
 
-TEST_F(TuneTest, ProgressLinesNameTheGameOrWhyItIsRefused) {
+TEST_F(TuneTest, ProgressLinesNameTheGameAndItsDamage) {
     quiet_mode = false;
     TuningSet set;
     testing::internal::CaptureStderr();
     gather_game_examples(games_[ROOT_ONLY], 2, set, [] { return std::uint64_t{0}; });
     gather_game_examples(games_[OCCUPIED_POINT], 3, set, [] { return std::uint64_t{0}; });
     const std::string log = testing::internal::GetCapturedStderr();
-    // Two pass examples on the empty 9x9 board: 81 points and the pass each.
-    // E5 is vertex 5 + 5 * 11.
+    // Two pass examples on the empty 9x9 board: 81 points and the pass each;
+    // then black's E5 on it, the position before the damage.
     EXPECT_EQ(log,
               "Game 3,   0 moves, 2 positions, 164 allpos\n"
-              "Game 4 refused: Illegal move\n");
+              "Game 4 read up to its damage: Illegal move\n"
+              "Game 4,   1 moves, 3 positions, 246 allpos\n");
 }
 
 // The weight tests build their examples by hand and need only silence.

@@ -3,10 +3,12 @@
 // writer hears of the failure.
 #include "util/atomic_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/game.h"
 #include "board/playout_pattern_table.h"
@@ -201,6 +204,48 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TempDir& dir) { std::filesystem::create_directory(dir.path() + "/target"); },
             false, Kind::directory, ""}),
     [](const testing::TestParamInfo<WriteTarget>& info) { return std::string(info.param.name); });
+
+// A rename asks only the directory's permission; the writer asks the
+// target's. Run as an ordinary user (root may write any file): the user's own
+// file kept read-only, and another user's file in a directory anyone may
+// write, without the sticky bit.
+TEST(AtomicFile, FilesTheUserMayNotWriteStayAsTheyWere) {
+    constexpr uid_t NOBODY = 65534;
+    const bool root = geteuid() == 0;
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::vector<std::string> paths{dir.write("own.sgf", "kept read-only\n")};
+    ASSERT_EQ(chmod(paths[0].c_str(), 0444), 0);
+    if (root) {
+        ASSERT_EQ(chown(paths[0].c_str(), NOBODY, NOBODY), 0);
+        paths.push_back(dir.write("others.sgf", "root's\n"));
+        ASSERT_EQ(chmod(paths[1].c_str(), 0644), 0);
+    }
+    const std::set<std::string> names = names_in(dir.path());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+            _exit(2);
+        }
+        bool refused = true;
+        for (const std::string& path : paths) {
+            refused = !write_file_atomically(path, "new\n") && refused;
+        }
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop privileges here; not checked";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a file the user may not write was replaced";
+    EXPECT_EQ(read_file(paths[0]), "kept read-only\n");
+    if (root) {
+        EXPECT_EQ(read_file(paths[1]), "root's\n");
+    }
+    EXPECT_EQ(names_in(dir.path()), names);
+}
 
 TEST(Printsgf, AFullFileSystemGetsTheFailureAndKeepsTheOldRecord) {
     TinyFileSystem fs;

@@ -153,9 +153,11 @@ void play_on(TrackedPosition& position, int color, int move) {
 std::vector<SetupPoint> setup_points(const SgfNode& node, int size) {
     std::vector<SetupPoint> points;
     bool named[MAX_VERTICES] = {};
-    for (const auto& [id, color] :
+    for (const auto& [id, setup_color] :
          {std::pair{"AE", EMPTY}, std::pair{"AB", BLACK}, std::pair{"AW", WHITE}}) {
         const auto [first, last] = node.properties.equal_range(id);
+        // clang 14 lets no lambda capture a structured binding.
+        const int color = setup_color;
         for (auto it = first; it != last; ++it) {
             for_each_setup_point(it->second, size, [&](int vertex) {
                 // A point set twice in one node has no one colour.

@@ -192,11 +192,9 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
             ++stones;
             stone = board.next_stone[stone];
         } while (stone != v);
-        if (2 * kept_total >= static_cast<long long>(stones) * DEAD_STONE_PLAYOUTS) return;
-        do {
-            dead.set(static_cast<std::size_t>(stone));
-            stone = board.next_stone[stone];
-        } while (stone != v);
+        if (2 * kept_total < static_cast<long long>(stones) * DEAD_STONE_PLAYOUTS) {
+            mark_string(board, v, dead);
+        }
     });
     return dead;
 }

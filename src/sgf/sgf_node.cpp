@@ -181,8 +181,7 @@ void apply_node(const SgfNode& node, bool is_root, TrackedPosition& position) {
 
     const int color = node.move_color();
     if (color != EMPTY) {
-        // Read on the position's own board, which a tree that failed to
-        // load may not have given the node.
+        // Read on the board being played on, a game's when one is replayed.
         play_on(position, color,
                 coordinate_to_vertex(*node.first_value(color == BLACK ? "B" : "W"), position.size));
     }
@@ -203,10 +202,6 @@ void apply_node(const SgfNode& node, bool is_root, TrackedPosition& position) {
     // The history ends with this very position, side to move included.
     position.full_hash_history.back() = position.full_hash;
 }
-
-}  // namespace
-
-namespace {
 
 // Read in blocks: a collection of tens of MB passes through in well under a
 // second of reading.
@@ -307,18 +302,21 @@ bool SgfGameReader::next(std::string& text) {
     }
 }
 
-std::size_t for_each_sgf_game(const std::string& path,
-                              const std::function<void(const std::string&, std::size_t)>& use) {
+SgfGameCounts for_each_sgf_game(const std::string& path,
+                                const std::function<void(const std::string&, std::size_t)>& use) {
     SgfGameReader reader(path);
     std::string text;
-    std::size_t refused = 0;
-    const auto refuse = [&refused](std::size_t index, const SgfError& error) {
+    SgfGameCounts counts;
+    const auto refuse = [&counts](std::size_t index, const SgfError& error) {
         log_printf("Game %zu refused: %s\n", index + 1, error.what());
-        ++refused;
+        ++counts.refused;
     };
     for (std::size_t index = 0;; ++index) {
         try {
-            if (!reader.next(text)) return refused;
+            if (!reader.next(text)) {
+                counts.games = index;
+                return counts;
+            }
         } catch (const SgfTooLarge& error) {
             refuse(index, error);
             continue;
@@ -332,10 +330,7 @@ std::size_t for_each_sgf_game(const std::string& path,
 }
 
 std::size_t count_sgf_games(const std::string& path) {
-    std::size_t accepted = 0;
-    const std::size_t refused =
-        for_each_sgf_game(path, [&accepted](const std::string&, std::size_t) { ++accepted; });
-    return accepted + refused;
+    return for_each_sgf_game(path, [](const std::string&, std::size_t) {}).games;
 }
 
 namespace {
@@ -639,8 +634,8 @@ Game SgfNode::game_after(int max_moves) const {
     for (const SgfNode* node = this; !node->children.empty();) {
         node = &node->children.front();
         if (node->move_color() != EMPTY && moves++ == limit) break;
-        // Replayed rather than copied from the tree, whose positions past a
-        // failure were never set.
+        // Replayed by the rules that filled the tree, so that the game keeps
+        // a snapshot of its own after every move.
         apply_node(*node, false, game);
         game.record_position();
     }

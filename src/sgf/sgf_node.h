@@ -91,12 +91,19 @@ class SgfGameReader {
     long long line_ = 0;
 };
 
+// The games of a file that for_each_sgf_game went through, refused ones
+// included, and how many of them were refused.
+struct SgfGameCounts {
+    std::size_t games = 0;
+    std::size_t refused = 0;
+};
+
 // Hands every game text of the file at path to use, in file order, with its
 // index from 0; a game refused, by the reader as too large or by use throwing
-// SgfError, is skipped and logged. Returns how many were refused. Throws the
-// errors of SgfGameReader other than SgfTooLarge.
-std::size_t for_each_sgf_game(const std::string& path,
-                              const std::function<void(const std::string&, std::size_t)>& use);
+// SgfError, is skipped and logged. Throws the errors of SgfGameReader other
+// than SgfTooLarge.
+SgfGameCounts for_each_sgf_game(const std::string& path,
+                                const std::function<void(const std::string&, std::size_t)>& use);
 // The number of games in the file, refused ones included; read as
 // for_each_sgf_game reads, with the same errors.
 std::size_t count_sgf_games(const std::string& path);

@@ -20,14 +20,6 @@ struct SekiReading {
     VertexSet liberties;
 };
 
-void mark_string(const Board& board, VertexSet& set, int string) {
-    int stone = string;
-    do {
-        set.set(static_cast<std::size_t>(stone));
-        stone = board.next_stone[stone];
-    } while (stone != string);
-}
-
 // The fate of the string at vertex with color moving first.
 GroupFate read_with_first_move(const TrackedPosition& position, int vertex, int color) {
     TrackedPosition start = position;
@@ -73,9 +65,9 @@ SekiReading read_possible_sekis(const TrackedPosition& position) {
         const int owner = position.point_color[id];
         if (read_with_first_move(position, id, 1 - owner) == GroupFate::LIVES) {
             alive_strings.set(static_cast<std::size_t>(id));
-            mark_string(position, reading.alive, id);
+            mark_string(position, id, reading.alive);
         } else if (read_with_first_move(position, id, owner) == GroupFate::DIES) {
-            mark_string(position, reading.dead, id);
+            mark_string(position, id, reading.dead);
         }
     }
 

@@ -55,10 +55,9 @@ void cmd_bookgen(Game&, int id, const std::string& text) {
     // Each game is read, counted and dropped before the next.
     BookCounts counts;
     counts.max_load_factor(1.0f);
-    std::size_t refused = 0;
+    SgfGameCounts games;
     try {
-        log_printf("Total games in file: %d\n", static_cast<int>(count_sgf_games(file_name)));
-        refused =
+        games =
             for_each_sgf_game(file_name, [&counts](const std::string& game_text, std::size_t i) {
                 count_book_positions(game_text, counts);
                 if ((i + 1) % 100 == 0) {
@@ -70,7 +69,8 @@ void cmd_bookgen(Game&, int id, const std::string& text) {
         reply_tool_end(id, error.what());
         return;
     }
-    log_printf("Games refused: %d\n", static_cast<int>(refused));
+    log_printf("Total games in file: %d\n", static_cast<int>(games.games));
+    log_printf("Games refused: %d\n", static_cast<int>(games.refused));
     log_printf("%d total positions\n", static_cast<int>(counts.size()));
 
     std::map<std::uint64_t, int> kept;

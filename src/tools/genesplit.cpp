@@ -143,15 +143,15 @@ void run_genesplit(int id, const std::string& path, const PositionJudge& judge) 
         // any is refused; a count beyond the games the reader finds ends with
         // the last of them.
         for (int i = 0;; ++i) {
-            bool too_large = false;
+            std::string refusal;
             try {
                 if (!reader.next(text)) break;
-            } catch (const SgfTooLarge&) {
-                too_large = true;
+            } catch (const SgfTooLarge& error) {
+                refusal = error.what();
             }
             if (i >= count) break;
-            if (too_large) {
-                log_printf("Game %d not loaded: %s\n", i + 1, SgfTooLarge().what());
+            if (!refusal.empty()) {
+                log_printf("Game %d not loaded: %s\n", i + 1, refusal.c_str());
                 log_printf("GENETIC moving to next game\n");
             } else {
                 split_game(text, i + 1, judge);

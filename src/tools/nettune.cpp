@@ -94,7 +94,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
     // The games are read one at a time in file order; each is held out or not
     // by its place in a shuffled order, and its records take that place.
     std::vector<std::pair<std::size_t, std::vector<NetTrainingRecord>>> by_game;
-    std::size_t refused = 0;
+    SgfGameCounts games;
     try {
         const std::size_t game_count = count_sgf_games(file_name);
         log_printf("Total games in file: %d\n", static_cast<int>(game_count));
@@ -109,7 +109,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
 
         std::size_t total = 0;
         std::size_t reported = 0;
-        refused = for_each_sgf_game(file_name, [&](const std::string& game_text, std::size_t i) {
+        games = for_each_sgf_game(file_name, [&](const std::string& game_text, std::size_t i) {
             // A file changed since it was counted brings no more games.
             if (i >= game_count) return;
             SgfNode root;
@@ -127,7 +127,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
-    log_printf("Games refused: %d\n", static_cast<int>(refused));
+    log_printf("Games refused: %d\n", static_cast<int>(games.refused));
     std::sort(by_game.begin(), by_game.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NetTrainingRecord> training, testing;

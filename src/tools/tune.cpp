@@ -98,8 +98,9 @@ void gather_game_examples(const std::string& game_text, int game_index, TuningSe
     // A record cut at its damage gives its positions before it, but its last
     // one is no end of a game to draw pass examples from.
     bool abandoned = !damage.empty();
-    if (abandoned)
+    if (abandoned) {
         log_printf("Game %d read up to its damage: %s\n", game_index + 1, damage.c_str());
+    }
     int main_line = 0;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
         ++main_line;
@@ -317,18 +318,17 @@ void TuningWeights::write(std::ostream& out) const {
 void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
     // The games are read one at a time; only the examples are kept.
     TuningSet set;
-    std::size_t refused = 0;
+    SgfGameCounts games;
     try {
-        log_printf("Total games in file: %d\n", static_cast<int>(count_sgf_games(file_name)));
-        refused =
-            for_each_sgf_game(file_name, [&set, &draw](const std::string& text, std::size_t i) {
-                gather_game_examples(text, static_cast<int>(i), set, draw);
-            });
+        games = for_each_sgf_game(file_name, [&set, &draw](const std::string& text, std::size_t i) {
+            gather_game_examples(text, static_cast<int>(i), set, draw);
+        });
     } catch (const SgfError& error) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
-    log_printf("Games refused: %d\n", static_cast<int>(refused));
+    log_printf("Total games in file: %d\n", static_cast<int>(games.games));
+    log_printf("Games refused: %d\n", static_cast<int>(games.refused));
     log_printf("Gathering pass done.\n");
     // Passes over nothing would fit nothing.
     if (set.examples.empty()) {

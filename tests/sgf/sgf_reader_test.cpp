@@ -131,9 +131,10 @@ TEST(SplitSgfGames, AGameBeyondTheBoundIsRefusedAndTheNextIsRead) {
     const std::string path =
         dir.write("games.sgf", "(;" + within + "(;" + beyond + "(;SZ[9];B[aa])");
     std::vector<std::string> texts;
-    const std::size_t refused = for_each_sgf_game(
+    const SgfGameCounts counts = for_each_sgf_game(
         path, [&texts](const std::string& text, std::size_t) { texts.push_back(text); });
-    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(counts.games, 3u);
+    EXPECT_EQ(counts.refused, 1u);
     EXPECT_EQ(texts, (std::vector<std::string>{within, "SZ[9];B[aa])"}));
 
     SgfNode second;

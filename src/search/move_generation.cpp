@@ -229,8 +229,13 @@ int Search::find_move(int color, int flags, int budget) {
             "moves (%d).\n",
             budget, root_cost.estimate(), root_cost.quick_run());
     }
+    // In the end phase (the opponent passed, or cleanup) the judgement of
+    // the position decides the pass and keeps seki liberties out of the
+    // root; it reads within half the budget and the search has the rest.
+    const bool end_phase = game->last_move == PASS_MOVE || (flags & KEEP_SEKI);
+    const VertexSet seki = end_phase ? seki_liberties(*game, std::max(0, budget / 2)) : VertexSet{};
     estimate_root();
-    prepare_root(color, flags, affordable);
+    prepare_root(color, seki, affordable);
     if (affordable) {
         root_cost.record_full(elapsed_centiseconds(start, now()));
     } else {
@@ -241,7 +246,7 @@ int Search::find_move(int color, int flags, int budget) {
     if (!root.has_children()) return PASS_MOVE;
     log_printf("\n");
     report_search(start);
-    return choose_move(color, flags);
+    return choose_move(color, flags, std::max(0, budget - elapsed_centiseconds(start, now())));
 }
 
 void Search::estimate_root() {
@@ -262,7 +267,7 @@ void Search::estimate_root() {
     }
 }
 
-void Search::prepare_root(int color, int flags, bool with_policy) {
+void Search::prepare_root(int color, const VertexSet& left_out, bool with_policy) {
     root.expand_from_patterns(node_count, *game, true, use_nets);
     if (with_policy) {
         // Asked whatever use_nets says: on 19x19 the root always carries the
@@ -275,11 +280,8 @@ void Search::prepare_root(int color, int flags, bool with_policy) {
         root.expand_from_net(node_count, *game, {}, true);
     }
     prune_superko_children(root, *game, color);
-    if (flags & KEEP_SEKI) {
-        const VertexSet seki = seki_liberties(*game);
-        remove_root_children(root,
-                             [&](int move) { return seki.test(static_cast<std::size_t>(move)); });
-    }
+    remove_root_children(root,
+                         [&](int move) { return left_out.test(static_cast<std::size_t>(move)); });
     // Without the policy network (off 19x19, or a quick root) the priors are
     // raw predictor strengths, about 0.01 to several hundred, where the
     // selection formula of a network-expanded node expects probabilities:
@@ -368,7 +370,7 @@ void Search::report_search(const Timestamp& start) {
     }
 }
 
-int Search::choose_move(int color, int flags) {
+int Search::choose_move(int color, int flags, int reading_budget) {
     root.sort_for_choice(color);
     SearchNode* best = root.child();
     if (best->visits.load() == 0) return best->move;
@@ -379,7 +381,7 @@ int Search::choose_move(int color, int flags) {
         winrate = c->visits.load() > 0 ? c->winrate(color) : 1.0f;
     };
     auto passing_loses = [&](float* black_winrate) {
-        const float area = final_area_score(*game, black_winrate);
+        const float area = final_area_score(*game, black_winrate, reading_budget);
         return (color == WHITE && area > 0) || (color == BLACK && area < 0);
     };
 

@@ -366,7 +366,7 @@ void Search::lead_ponder(std::vector<std::thread>& workers) {
         // Refreshes the ownership statistics the predictor reads.
         OwnerStats::reset_all();
         playout_estimate(*game, 64, nullptr);
-        prepare_root(game->side_to_move, 0, true);
+        prepare_root(game->side_to_move, VertexSet{}, true);
         if (!running.load()) return;
         start_workers(workers, thread_count - 1);
     } catch (const std::system_error& error) {

@@ -9,12 +9,13 @@
 
 #include "board/game.h"
 #include "board/playout.h"
+#include "board/vertex_set.h"
 #include "search/search_node.h"
 
 // Flags of Search::generate_move.
 constexpr int AVOID_PASS = 1;    // no pass while another root move exists
 constexpr int NEVER_RESIGN = 2;  // skip the resign rule
-constexpr int KEEP_SEKI = 4;     // no root move on a liberty a seki shares
+constexpr int KEEP_SEKI = 4;     // the cleanup phase: judge the position as after a pass
 
 // No pattern expansion is started once a search has made this many nodes.
 constexpr int MAX_SEARCH_NODES = 9999999;
@@ -54,15 +55,18 @@ struct Search {
     void estimate_root();
     // The root's children for color, with the policy network's priors when
     // with_policy (on 19x19; elsewhere a pass of prior 0 is added), priors
-    // scaled to sum to 1, superko repeats and (KEEP_SEKI) seki liberties
-    // taken out.
-    void prepare_root(int color, int flags, bool with_policy);
+    // scaled to sum to 1, superko repeats and the moves of left_out taken
+    // out.
+    void prepare_root(int color, const VertexSet& left_out, bool with_policy);
     void search_until_done(int color, int budget, const Timestamp& start);
     // The exit rules checked now and then in the main loop: true when the
     // search may stop before its budget.
     bool may_exit_early(int color, int elapsed, int budget, bool& very_early_eligible);
     void report_search(const Timestamp& start);
-    int choose_move(int color, int flags);
+    // The pass and resign rules on the searched root; reading_budget is the
+    // time (centiseconds) left for judging the position when passing is
+    // considered.
+    int choose_move(int color, int flags, int reading_budget);
     // Searches the game position on thread_count workers while the calling
     // thread runs wait, until wait returns; then prints the root table. The
     // root is prepared as a move's root, off the calling thread.

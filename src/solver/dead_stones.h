@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/game.h"
+#include "board/position.h"
 #include "board/vertex_set.h"
 
 // The dead stones at the end of a game, one judgement shared by
@@ -10,33 +10,49 @@
 // and the moves the cleanup phase leaves out.
 //
 // It starts from the playouts' verdict on each string (estimate_dead) and
-// lets reading overrule it where playouts go wrong: at the strings of a
-// possible seki, a black and a white string next to an empty point that
-// neither colour can fill without self-atari. A random fill there decides
-// the playouts, so a false seki can look alive and a true one dead. Each
-// such string is read with the life-and-death solver: a string that lives
-// with the opponent moving first is alive, one that dies with its owner
-// moving first is dead, and a reading that stays undecided within
-// SEKI_READING_LIMIT iterations leaves the playouts' verdict. It lives here,
+// lets reading overrule it where random play goes wrong: sekis, whose
+// strings a random fill decides, and eye spaces whose vital point random
+// play rarely finds. The board is cut into living walls and contested
+// areas. A wall is a string the playouts almost always keep, with two
+// liberties or more, next to an empty region of WALL_REGION_POINTS points
+// or more or to two empty regions that only its colour touches; an area is a connected set of the
+// other points holding a stone, with at most MAX_AREA_EMPTY_POINTS empty points. Each area is
+// played out as a closed game (ClosedArea) with black moving first and with white moving first:
+// where both lines leave every string of the area with the same fate, a string is alive when its
+// colour owns its points at the end, else dead. An area whose outcome depends on who moves first (a
+// ko, an unsettled shape), or too large to read out, keeps the playouts' verdict. It lives here,
 // above the board, because the board's playouts cannot call the solver.
 
-// Iterations one reading may take before it counts as undecided.
-constexpr int SEKI_READING_LIMIT = 2500;
+// Empty points next to a string that let it count as a living wall: an eye
+// space this large is not killed by one play inside.
+constexpr int WALL_REGION_POINTS = 8;
+// Areas with more empty points are left to the playouts.
+constexpr int MAX_AREA_EMPTY_POINTS = 12;
+// Nodes one closed-game search of an area may visit.
+constexpr long AREA_NODE_LIMIT = 200000;
+// Centiseconds the reading of one position may take in all, over every call
+// that asks about it; what is unread then keeps the playouts' verdict.
+constexpr int POSITION_READING_LIMIT = 100;
 
 // The stones judged dead. black_winrate, when given, receives black's win
-// fraction over the dead-stone playouts. Playouts and readings run once per
-// position (points, side to move, passes, ko point) on each thread.
-VertexSet judged_dead(const TrackedPosition& position, float* black_winrate);
+// fraction over the dead-stone playouts. The playouts run once per position
+// (points, side to move, passes, ko point) on each thread; the areas are
+// read within reading_centiseconds from the call (and within
+// POSITION_READING_LIMIT for the position in all), and what one call read
+// is kept for the next.
+VertexSet judged_dead(const Position& position, float* black_winrate,
+                      int reading_centiseconds = POSITION_READING_LIMIT);
 
 // The area score with the judged dead stones taken off, handicap and komi
 // subtracted; positive when black leads.
-float final_area_score(const TrackedPosition& position, float* black_winrate);
+float final_area_score(const Position& position, float* black_winrate,
+                       int reading_centiseconds = POSITION_READING_LIMIT);
 
 // The strings judged alive (alive true) or dead, one line per string.
-std::string status_list_text(const TrackedPosition& position, bool alive);
+std::string status_list_text(const Position& position, bool alive);
 
-// The empty points next to a black and a white string that reading finds
-// both alive although neither colour can fill the point without self-atari:
-// the shared liberties of a seki, where a fill gives the filler's string
-// away.
-VertexSet seki_liberties(const TrackedPosition& position);
+// The empty points of read areas that belong to neither colour at the end of
+// both lines: the shared liberties of a seki and dame no play can win, where
+// a move gives a point or a string away.
+VertexSet seki_liberties(const Position& position,
+                         int reading_centiseconds = POSITION_READING_LIMIT);

@@ -1,0 +1,306 @@
+#include "solver/closed_area.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "board/random.h"
+
+namespace {
+
+// One table per thread, shared by the areas it reads: each area's keys
+// carry a salt of their own, so nothing needs clearing between areas.
+constexpr int TABLE_BITS = 20;
+constexpr std::int8_t EXACT = 0;
+constexpr std::int8_t LOWER = 1;
+constexpr std::int8_t UPPER = 2;
+// Nodes between two looks at the clock.
+constexpr long CLOCK_CHECK_PERIOD = 1024;
+constexpr int NO_MOVE_YET = -2;
+
+// Keys for the side to move and a pending pass, apart from the points'.
+constexpr std::uint64_t WHITE_TO_MOVE_KEY = 0x9e3779b97f4a7c15ull;
+constexpr std::uint64_t PASS_PENDING_KEY = 0xc2b2ae3d27d4eb4full;
+
+std::uint64_t& areas_read_on_thread() {
+    thread_local std::uint64_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+std::vector<ClosedArea::Entry>& ClosedArea::table() {
+    thread_local std::vector<Entry> entries(std::size_t{1} << TABLE_BITS);
+    return entries;
+}
+
+ClosedArea::ClosedArea(const Board& board, const std::vector<int>& points)
+    : vertices_(points),
+      neighbors_(points.size()),
+      walls_next_(points.size(), 0),
+      cells_(points.size(), NONE),
+      keys_(points.size()),
+      seen_(points.size(), 0) {
+    std::unordered_map<int, int> index;
+    for (std::size_t i = 0; i < points.size(); ++i) index[points[i]] = static_cast<int>(i);
+    // A fixed sequence: a reading must not depend on the run.
+    Xoroshiro128Plus keys;
+    keys.seed(20261215u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int v = points[i];
+        const int color = board.point_color[v];
+        if (color == BLACK) cells_[i] = BLACK_STONE;
+        if (color == WHITE) cells_[i] = WHITE_STONE;
+        for (int offset : board.side_offsets) {
+            const int n = v + offset;
+            const int neighbor_color = board.point_color[n];
+            if (const auto found = index.find(n); found != index.end()) {
+                neighbors_[i].push_back(found->second);
+            } else if (neighbor_color == BLACK) {
+                walls_next_[i] |= 1;
+            } else if (neighbor_color == WHITE) {
+                walls_next_[i] |= 2;
+            }
+        }
+        for (std::uint64_t& key : keys_[i]) key = keys.next();
+    }
+    salt_ = keys.next() ^ ++areas_read_on_thread();
+}
+
+int ClosedArea::color_of(std::uint8_t cell) {
+    if (cell == BLACK_STONE || cell == BLACK_WALL) return BLACK;
+    if (cell == WHITE_STONE || cell == WHITE_WALL) return WHITE;
+    return EMPTY;
+}
+
+bool ClosedArea::string_lives(int point) {
+    const std::uint8_t stone = cells_[static_cast<std::size_t>(point)];
+    const int color = color_of(stone);
+    const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
+    const std::uint8_t outside_wall = color == BLACK ? 1 : 2;
+    string_.clear();
+    string_.push_back(point);
+    seen_[static_cast<std::size_t>(point)] = 1;
+    bool lives = false;
+    for (std::size_t k = 0; k < string_.size(); ++k) {
+        const auto p = static_cast<std::size_t>(string_[k]);
+        if (walls_next_[p] & outside_wall) lives = true;
+        for (int n : neighbors_[p]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+            if (cell == NONE || cell == wall) lives = true;
+            if (cell == stone && !seen_[static_cast<std::size_t>(n)]) {
+                seen_[static_cast<std::size_t>(n)] = 1;
+                string_.push_back(n);
+            }
+        }
+    }
+    for (int p : string_) seen_[static_cast<std::size_t>(p)] = 0;
+    return lives;
+}
+
+void ClosedArea::remove_if_dead(int point, int& removed) {
+    if (string_lives(point)) return;
+    for (int p : string_) cells_[static_cast<std::size_t>(p)] = NONE;
+    freed_.insert(freed_.end(), string_.begin(), string_.end());
+    removed += static_cast<int>(string_.size());
+}
+
+bool ClosedArea::play(int point, int color) {
+    const auto p = static_cast<std::size_t>(point);
+    if (cells_[p] != NONE) return false;
+    const std::uint8_t own = color == BLACK ? BLACK_STONE : WHITE_STONE;
+    const std::uint8_t other = color == BLACK ? WHITE_STONE : BLACK_STONE;
+    cells_[p] = own;
+    freed_.clear();
+    int removed = 0;
+    for (int n : neighbors_[p]) {
+        if (cells_[static_cast<std::size_t>(n)] == other) remove_if_dead(n, removed);
+    }
+    captured_ = removed;
+    if (removed == 0 && !string_lives(point)) {
+        cells_[p] = NONE;
+        return false;
+    }
+    if (removed > NAKADE_MAX_STONES) {
+        const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
+        for (int f : freed_) cells_[static_cast<std::size_t>(f)] = wall;
+        // Strings of the other colour whose last liberties were in the
+        // freed space go with it.
+        int more = 0;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            if (cells_[i] == other) remove_if_dead(static_cast<int>(i), more);
+        }
+    }
+    return true;
+}
+
+bool ClosedArea::fills_own_eye(int point, int color) const {
+    const auto p = static_cast<std::size_t>(point);
+    if (walls_next_[p] & (color == BLACK ? 2 : 1)) return false;
+    for (int n : neighbors_[p]) {
+        if (color_of(cells_[static_cast<std::size_t>(n)]) != color) return false;
+    }
+    return true;
+}
+
+std::uint64_t ClosedArea::stones_key() const {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) key ^= keys_[i][cells_[i]];
+    return key;
+}
+
+std::vector<int> ClosedArea::final_owners() const {
+    std::vector<int> owners(cells_.size(), EMPTY);
+    std::vector<std::uint8_t> seen(cells_.size(), 0);
+    std::vector<int> region;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i] != NONE) {
+            owners[i] = color_of(cells_[i]);
+            continue;
+        }
+        if (seen[i]) continue;
+        // An empty region belongs to the one colour whose stones it reaches.
+        region.assign(1, static_cast<int>(i));
+        seen[i] = 1;
+        int reaches = 0;
+        for (std::size_t k = 0; k < region.size(); ++k) {
+            const auto r = static_cast<std::size_t>(region[k]);
+            reaches |= walls_next_[r];
+            for (int n : neighbors_[r]) {
+                const auto m = static_cast<std::size_t>(n);
+                const int color = color_of(cells_[m]);
+                if (color == BLACK) reaches |= 1;
+                if (color == WHITE) reaches |= 2;
+                if (cells_[m] == NONE && !seen[m]) {
+                    seen[m] = 1;
+                    region.push_back(n);
+                }
+            }
+        }
+        const int owner = reaches == 1 ? BLACK : reaches == 2 ? WHITE : EMPTY;
+        for (int r : region) owners[static_cast<std::size_t>(r)] = owner;
+    }
+    return owners;
+}
+
+int ClosedArea::score_for_black() const {
+    int score = 0;
+    for (int owner : final_owners()) {
+        if (owner == BLACK) ++score;
+        if (owner == WHITE) --score;
+    }
+    return score;
+}
+
+int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, int* best_move) {
+    if (++nodes_ > node_limit_) throw GiveUp{Result::TOO_LARGE};
+    if (nodes_ % CLOCK_CHECK_PERIOD == 0 && std::chrono::steady_clock::now() > deadline_) {
+        throw GiveUp{Result::OUT_OF_TIME};
+    }
+    if (passes == 2) {
+        const int score = score_for_black();
+        return color == BLACK ? score : -score;
+    }
+    if (depth > depth_limit_) {
+        throw GiveUp{Result::TOO_LARGE};
+    }
+
+    const std::uint64_t key = stones_key() ^ salt_ ^ (color == WHITE ? WHITE_TO_MOVE_KEY : 0) ^
+                              (passes ? PASS_PENDING_KEY : 0);
+    Entry& entry = table()[key & ((std::size_t{1} << TABLE_BITS) - 1)];
+    int first_try = NO_MOVE_YET;
+    if (entry.key == key) {
+        const bool usable = entry.bound == EXACT || (entry.bound == LOWER && entry.value >= beta) ||
+                            (entry.bound == UPPER && entry.value <= alpha);
+        if (usable && best_move == nullptr) return entry.value;
+        first_try = entry.best;
+    }
+
+    const int start_alpha = alpha;
+    const int worst = -static_cast<int>(cells_.size()) - 1;
+    int best = worst;
+    int chosen = NO_MOVE_YET;
+    std::vector<std::uint8_t>& saved = saves_[static_cast<std::size_t>(depth)];
+    saved = cells_;
+    const int point_count = static_cast<int>(cells_.size());
+    // The remembered best move first, then the captures, then the pass,
+    // then the other points.
+    auto try_move = [&](int move, int round) {
+        int child = 0;
+        if (move == PASS_MOVE) {
+            child = search(1 - color, passes + 1, -beta, -alpha, depth + 1, nullptr);
+        } else {
+            if (fills_own_eye(move, color) || !play(move, color)) return;
+            if ((round == 1) != (captured_ > 0) && round != 0) {
+                cells_ = saved;
+                return;
+            }
+            const std::uint64_t stones = stones_key();
+            if (std::find(line_.begin(), line_.end(), stones) != line_.end()) {
+                cells_ = saved;
+                return;
+            }
+            line_.push_back(stones);
+            child = search(1 - color, 0, -beta, -alpha, depth + 1, nullptr);
+            line_.pop_back();
+            cells_ = saved;
+        }
+        const int value = -child;
+        if (value > best) {
+            best = value;
+            chosen = move;
+            alpha = std::max(alpha, value);
+        }
+    };
+    if (first_try != NO_MOVE_YET) try_move(first_try, 0);
+    for (int round = 1; round <= 3; ++round) {
+        if (round == 2) {
+            if (alpha < beta && first_try != PASS_MOVE) try_move(PASS_MOVE, round);
+            continue;
+        }
+        for (int point = 0; point < point_count && alpha < beta; ++point) {
+            if (point != first_try) try_move(point, round);
+        }
+    }
+    entry.key = key;
+    entry.value = static_cast<std::int16_t>(best);
+    entry.bound = best <= start_alpha ? UPPER : best >= beta ? LOWER : EXACT;
+    entry.best = static_cast<std::int16_t>(chosen);
+    if (best_move != nullptr) *best_move = chosen;
+    return best;
+}
+
+ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadline,
+                                    std::vector<int>& owners) {
+    const std::vector<std::uint8_t> start = cells_;
+    nodes_ = 0;
+    node_limit_ = node_limit;
+    deadline_ = deadline;
+    depth_limit_ = 4 * static_cast<int>(cells_.size()) + 16;
+    saves_.assign(static_cast<std::size_t>(depth_limit_) + 2, {});
+    line_.assign(1, stones_key());
+    const int bound = static_cast<int>(cells_.size()) + 1;
+    Result result = Result::READ;
+    try {
+        // Walk the best line: each step is a full-window search from the
+        // position reached, answered mostly from the table.
+        int color = first;
+        int passes = 0;
+        for (int depth = 0; passes < 2; ++depth) {
+            if (depth > depth_limit_) throw GiveUp{Result::TOO_LARGE};
+            int move = PASS_MOVE;
+            search(color, passes, -bound, bound, depth, &move);
+            if (move == PASS_MOVE || !play(move, color)) {
+                ++passes;
+            } else {
+                line_.push_back(stones_key());
+                passes = 0;
+            }
+            color = 1 - color;
+        }
+        owners = final_owners();
+    } catch (const GiveUp& give_up) {
+        result = give_up.why;
+    }
+    cells_ = start;
+    return result;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/board.h"
+#include "board/vertex_set.h"
+
+// Captures of more stones than this free an eye space no single play inside
+// can kill: the biggest killable shapes (bulky five, rabbity six) have six
+// points.
+constexpr int NAKADE_MAX_STONES = 6;
+
+// One contested area of a finished game read out as a small closed game:
+// moves only on its points, a pass always allowed, two passes in a row end
+// it and the area is then counted as area scoring counts a board (stones,
+// and empty points that reach stones of one colour only). The strings
+// around it are living walls: they are never captured and a string joined
+// to one lives. A capture of more than NAKADE_MAX_STONES stones leaves the
+// capturer a living eye space: its points become the capturer's wall.
+// Repeating a position of the line played so far is not allowed.
+//
+// The search is exhaustive (alpha-beta on the area's score, a transposition
+// table); it gives up past a node limit, a move limit or a deadline.
+class ClosedArea {
+  public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // points: the area's vertices; every empty neighbour of one of them must
+    // be one of them too, and every stone next to one of them that is not one
+    // of them is a wall.
+    ClosedArea(const Board& board, const std::vector<int>& points);
+
+    enum class Result { READ, TOO_LARGE, OUT_OF_TIME };
+
+    // Plays the area out with first moving first, each side maximising its
+    // score in the area. On READ, owners gets, for each of the area's points
+    // in order, the colour it belongs to at the end of the best line
+    // (BLACK, WHITE, or EMPTY for neither).
+    Result read(int first, long node_limit, Deadline deadline, std::vector<int>& owners);
+
+  private:
+    // Cell contents: empty, a stone of either colour, or a point that became
+    // a colour's wall.
+    enum Cell : std::uint8_t { NONE, BLACK_STONE, WHITE_STONE, BLACK_WALL, WHITE_WALL };
+    struct Entry {
+        std::uint64_t key = 0;
+        std::int16_t value = 0;
+        std::int8_t bound = 0;
+        std::int16_t best = 0;
+    };
+    // Raised inside the search when it must give up.
+    struct GiveUp {
+        Result why;
+    };
+
+    static int color_of(std::uint8_t cell);
+    bool play(int point, int color);
+    // Whether every neighbour of the empty point is color's: filling such an
+    // eye only takes a liberty from its own strings.
+    bool fills_own_eye(int point, int color) const;
+    // Stones of the string at point into string_; returns whether it has a
+    // liberty or is joined to a wall of its colour.
+    bool string_lives(int point);
+    // Takes the string at point off when it has no liberty, adding its
+    // stones to removed and freed_.
+    void remove_if_dead(int point, int& removed);
+    std::uint64_t stones_key() const;
+    int score_for_black() const;
+    std::vector<int> final_owners() const;
+    // The score for color of the best line from here (negamax, alpha-beta);
+    // best_move, when given, receives the move that reaches it.
+    int search(int color, int passes, int alpha, int beta, int depth, int* best_move);
+
+    std::vector<int> vertices_;
+    // Area indexes of each point's neighbours in the area.
+    std::vector<std::vector<int>> neighbors_;
+    // Per point: bit 0 set when next to a black wall outside the area, bit 1
+    // when next to a white one.
+    std::vector<std::uint8_t> walls_next_;
+    std::vector<std::uint8_t> cells_;
+    std::vector<std::array<std::uint64_t, 5>> keys_;
+    // Scratch for string and region walks.
+    std::vector<int> string_;
+    std::vector<std::uint8_t> seen_;
+    // The points the last move's captures emptied.
+    std::vector<int> freed_;
+    // The stones the last move took.
+    int captured_ = 0;
+    // The cells before the move tried at each depth.
+    std::vector<std::vector<std::uint8_t>> saves_;
+    // The stone positions of the line played so far.
+    std::vector<std::uint64_t> line_;
+    static std::vector<Entry>& table();
+    // Sets this area's keys apart from other areas' in the shared table.
+    std::uint64_t salt_ = 0;
+    long nodes_ = 0;
+    long node_limit_ = 0;
+    int depth_limit_ = 0;
+    Deadline deadline_{};
+};

@@ -38,23 +38,11 @@ constexpr int STONE_SEED = 128;
 struct DeadEstimate {
     Position start;
     VertexSet dead;
-    // The strings that kept their points in STEADY_PLAYOUTS or more.
-    VertexSet steady;
     std::array<float, DEAD_STONE_PLAYOUTS> margins{};
 };
 
-VertexSet stones_of(const Board& board) {
-    VertexSet stones;
-    for_each_point(board, [&](int v) {
-        if (board.point_color[v] == BLACK || board.point_color[v] == WHITE) {
-            stones.set(static_cast<std::size_t>(v));
-        }
-    });
-    return stones;
-}
-
 DeadEstimate run_dead_estimate(const Position& position) {
-    DeadEstimate estimate{position, {}, {}, {}};
+    DeadEstimate estimate{position, {}, {}};
     KeptCounts kept{};
     const float offset = static_cast<float>(position.handicap) + position.komi;
     std::size_t k = 0;
@@ -68,7 +56,6 @@ DeadEstimate run_dead_estimate(const Position& position) {
                         });
                     });
     estimate.dead = dead_set_from_kept_counts(position, kept);
-    estimate.steady = stones_of(position) & ~strings_kept_below(position, kept, STEADY_PLAYOUTS);
     return estimate;
 }
 
@@ -190,8 +177,8 @@ std::vector<int> moyo_map(const Board& board) {
     return bouzy_map(copy_without_dead(board), MOYO_EROSIONS);
 }
 
-VertexSet strings_kept_below(const Board& board, const KeptCounts& kept, int playouts) {
-    VertexSet marked;
+VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) {
+    VertexSet dead;
     for_each_point(board, [&](int v) {
         const int color = board.point_color[v];
         if ((color != BLACK && color != WHITE) || board.string_id[v] != v) return;
@@ -205,13 +192,11 @@ VertexSet strings_kept_below(const Board& board, const KeptCounts& kept, int pla
             ++stones;
             stone = board.next_stone[stone];
         } while (stone != v);
-        if (kept_total < static_cast<long long>(stones) * playouts) mark_string(board, v, marked);
+        if (2 * kept_total < static_cast<long long>(stones) * DEAD_STONE_PLAYOUTS) {
+            mark_string(board, v, dead);
+        }
     });
-    return marked;
-}
-
-VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) {
-    return strings_kept_below(board, kept, DEAD_STONE_PLAYOUTS / 2);
+    return dead;
 }
 
 bool same_playout_start(const Position& a, const Position& b) {
@@ -220,9 +205,7 @@ bool same_playout_start(const Position& a, const Position& b) {
            std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
 }
 
-namespace {
-
-const DeadEstimate& cached_estimate(const Position& position) {
+VertexSet estimate_dead(const Position& position, float* black_winrate) {
     // One entry per thread: the commands that ask about one position
     // (final_score, final_status_list, printsgf, the pass rule) come one
     // after another on the same thread.
@@ -230,22 +213,11 @@ const DeadEstimate& cached_estimate(const Position& position) {
     if (!cached || !same_playout_start(cached->start, position)) {
         cached = run_dead_estimate(position);
     }
-    return *cached;
-}
-
-}  // namespace
-
-VertexSet estimate_dead(const Position& position, float* black_winrate) {
-    const DeadEstimate& estimate = cached_estimate(position);
     if (black_winrate != nullptr) {
         *black_winrate =
-            win_fraction(estimate, static_cast<float>(position.handicap) + position.komi);
+            win_fraction(*cached, static_cast<float>(position.handicap) + position.komi);
     }
-    return estimate.dead;
-}
-
-VertexSet steady_strings(const Position& position) {
-    return cached_estimate(position).steady;
+    return cached->dead;
 }
 
 float area_score(const Position& position, const VertexSet& dead) {

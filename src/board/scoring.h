@@ -38,15 +38,9 @@ using KeptCounts = std::array<int, MAX_VERTICES>;
 // The number of playouts estimate_dead runs.
 constexpr int DEAD_STONE_PLAYOUTS = 256;
 
-// A string that kept its points in this many of the DEAD_STONE_PLAYOUTS
-// playouts (nine in ten) is one the playouts almost never take.
-constexpr int STEADY_PLAYOUTS = DEAD_STONE_PLAYOUTS * 9 / 10;
-
 // The stones of every string whose stones together kept their content in
-// fewer than playouts of the DEAD_STONE_PLAYOUTS playouts each: a string is
-// judged as a whole.
-VertexSet strings_kept_below(const Board& board, const KeptCounts& kept, int playouts);
-// The strings kept in fewer than half of the playouts: the playouts' dead.
+// fewer than half of their DEAD_STONE_PLAYOUTS playouts each: a string is
+// dead or alive as a whole.
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
 
 // Whether playouts from the two positions start alike: the same points,
@@ -63,9 +57,6 @@ bool same_playout_start(const Position& a, const Position& b);
 // point) and reused by the thread until it asks about another one, whatever
 // the komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);
-// The stones of the strings that kept their points in at least
-// STEADY_PLAYOUTS of the same playouts.
-VertexSet steady_strings(const Position& position);
 
 // The area score with the dead stones taken off: each empty point reachable
 // from only one colour counts for it; handicap and komi are subtracted.

@@ -196,12 +196,12 @@ int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, in
     if (nodes_ % CLOCK_CHECK_PERIOD == 0 && std::chrono::steady_clock::now() > deadline_) {
         throw GiveUp{Result::OUT_OF_TIME};
     }
-    if (passes == 2) {
+    // Two passes end the game; so does a line longer than any sensible one
+    // (captures and retakes can otherwise go on for long in a small area),
+    // counted as it stands.
+    if (passes == 2 || depth >= depth_limit_) {
         const int score = score_for_black();
         return color == BLACK ? score : -score;
-    }
-    if (depth > depth_limit_) {
-        throw GiveUp{Result::TOO_LARGE};
     }
 
     const std::uint64_t key = stones_key() ^ salt_ ^ (color == WHITE ? WHITE_TO_MOVE_KEY : 0) ^
@@ -285,8 +285,7 @@ ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadlin
         // position reached, answered mostly from the table.
         int color = first;
         int passes = 0;
-        for (int depth = 0; passes < 2; ++depth) {
-            if (depth > depth_limit_) throw GiveUp{Result::TOO_LARGE};
+        for (int depth = 0; passes < 2 && depth < depth_limit_; ++depth) {
             int move = PASS_MOVE;
             search(color, passes, -bound, bound, depth, &move);
             if (move == PASS_MOVE || !play(move, color)) {

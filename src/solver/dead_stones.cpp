@@ -75,10 +75,10 @@ struct EmptyRegions {
 };
 
 // The stones of the strings that stand as living walls around the areas:
-// strings the playouts almost always keep, with two liberties or more, next
+// strings the playouts keep, with two liberties or more, next
 // to a large empty region or to two regions that only their colour touches.
 VertexSet living_walls(const Position& position) {
-    const VertexSet steady = steady_strings(position);
+    const VertexSet playouts_dead = estimate_dead(position, nullptr);
     const EmptyRegions regions(position);
     VertexSet walls;
     std::vector<int> own;
@@ -87,7 +87,7 @@ VertexSet living_walls(const Position& position) {
             const int v = position.vertex_at(x, y);
             const int color = position.point_color[v];
             if ((color != BLACK && color != WHITE) || position.string_id[v] != v ||
-                !steady.test(static_cast<std::size_t>(v)) || position.liberties_at(v) < 2) {
+                playouts_dead.test(static_cast<std::size_t>(v)) || position.liberties_at(v) < 2) {
                 continue;
             }
             bool large = false;

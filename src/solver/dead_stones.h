@@ -13,9 +13,9 @@
 // lets reading overrule it where random play goes wrong: sekis, whose
 // strings a random fill decides, and eye spaces whose vital point random
 // play rarely finds. The board is cut into living walls and contested
-// areas. A wall is a string the playouts almost always keep, with two
-// liberties or more, next to an empty region of WALL_REGION_POINTS points
-// or more or to two empty regions that only its colour touches; an area is a connected set of the
+// areas. A wall is a string the playouts keep, with two liberties or more,
+// next to an empty region of WALL_REGION_POINTS points or more or to two
+// empty regions that only its colour touches; an area is a connected set of the
 // other points holding a stone, with at most MAX_AREA_EMPTY_POINTS empty points. Each area is
 // played out as a closed game (ClosedArea) with black moving first and with white moving first:
 // where both lines leave every string of the area with the same fate, a string is alive when its

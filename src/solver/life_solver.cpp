@@ -167,13 +167,6 @@ void LifeSolver::solve_group(int vertex) {
                pv_text(position, *root).c_str());
 }
 
-GroupFate LifeSolver::read_group(int vertex, int expansion_limit) {
-    search_group(vertex, expansion_limit, [](int, int) {});
-    if (root->proof == 0) return GroupFate::LIVES;
-    if (root->disproof == 0) return GroupFate::DIES;
-    return GroupFate::UNSETTLED;
-}
-
 int LifeSolver::search_group(int vertex, int expansion_limit,
                              const std::function<void(int, int)>& progress) {
     const int target = position.string_id[vertex];

@@ -67,9 +67,6 @@ struct NestedNumbers {
     int disproof = 0;
 };
 
-// What a bounded search found about a group.
-enum class GroupFate { LIVES, DIES, UNSETTLED };
-
 // Proof-number life-and-death search (PN²) over the groups of one position.
 // The position is copied: the game it came from is never changed.
 struct LifeSolver {
@@ -93,9 +90,6 @@ struct LifeSolver {
     // to move of the position moving first, printing progress lines and the
     // result.
     void solve_group(int vertex);
-    // The same search without a line printed, giving up after
-    // expansion_limit iterations.
-    GroupFate read_group(int vertex, int expansion_limit);
 
     // Sets the node's first proof and disproof numbers. position is the one
     // before the node's move (a root's own position; move PASS_MOVE for a

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,98 @@ TEST(PlayPonder, KomiIsMovedOnceAgainstTheEngineWhilePondering) {
 
 TEST(PlayClock, AMoveWithNoTimeLeftIsAnsweredWellUnderASecond) {
     EXPECT_EQ(check_zero_clock_move(VANTU_CPU_BINARY, 400.0), "");
+}
+
+// play lines setting up the stones of one colour.
+std::string stones(const char* color, const std::vector<std::string>& points) {
+    std::string lines;
+    for (const std::string& point : points)
+        lines += std::string("play ") + color + " " + point + "\n";
+    return lines;
+}
+
+// The crossed seki: D1-D3,E3 and F1-F3 share E1 and E2, and a fill gives
+// the filler's string away.
+const std::string CROSSED_SEKI =
+    "boardsize 9\nkomi 5.5\n" +
+    stones("b",
+           {"C1", "C2", "C3", "C4", "D4", "E4", "E5", "E6", "E7", "E8", "E9", "F1", "F2", "F3"}) +
+    stones("w",
+           {"D1", "D2", "D3", "E3", "F4", "F5", "F6", "F7", "F8", "F9", "G1", "G2", "G3", "G4"});
+
+// Six corners of black A1 B1 A2 B2 E1-E4 A4-D4 against white D1 D2 A3-D3,
+// shifted and mirrored over a 19x19 board: reading each costs the most
+// where white dies by a throw-in.
+std::string six_corners() {
+    std::string lines = "boardsize 19\n";
+    const char* const black[] = {"A1", "B1", "A2", "B2", "E1", "E2",
+                                 "E3", "E4", "A4", "B4", "C4", "D4"};
+    const char* const white[] = {"D1", "D2", "A3", "B3", "C3", "D3"};
+    const std::string columns = "ABCDEFGHJKLMNOPQRST";
+    auto place = [&](const char* color, const char* point, int shift, bool mirrored) {
+        const int row = std::atoi(point + 1);
+        lines += std::string("play ") + color + " " + columns[columns.find(point[0]) + shift] +
+                 std::to_string(mirrored ? 20 - row : row) + "\n";
+    };
+    for (int shift : {0, 5, 10}) {
+        for (bool mirrored : {false, true}) {
+            for (const char* point : black) place("b", point, shift, mirrored);
+            for (const char* point : white) place("w", point, shift, mirrored);
+        }
+    }
+    return lines;
+}
+
+// The moves of the end phase pay for judging the position from their own
+// budget: with 2 s left on an absolute clock, or a 1 s byo-yomi, the move
+// comes within that time, and never on a seki's shared liberty.
+TEST(PlayClock, EndPhaseMovesKeepToTheirBudget) {
+    struct EndPhase {
+        const char* name;
+        std::string setup;
+        std::string move;
+        double limit_ms;
+        std::vector<std::string> refused;
+    };
+    const std::string game_end = std::string("loadsgf ") + VANTU_TEST_DATA_DIR +
+                                 "/end_of_a_game_9x9.sgf\ntime_settings 30 0 0\nplay b pass\n";
+    const std::vector<EndPhase> cases = {
+        {"after a pass, 2 s left", game_end + "time_left w 2 0\n", "genmove w", 2000.0, {}},
+        {"cleanup, 2 s left",
+         game_end + "play w pass\ntime_left b 2 0\n",
+         "kgs-genmove_cleanup b",
+         2000.0,
+         {}},
+        {"crossed seki after a pass, 1 s byo-yomi",
+         CROSSED_SEKI + "time_settings 0 1 1\nplay b pass\n",
+         "genmove w",
+         1000.0,
+         {"E1", "E2"}},
+        {"crossed seki in cleanup, 1 s byo-yomi",
+         CROSSED_SEKI + "time_settings 0 1 1\nplay b pass\nplay w pass\n",
+         "kgs-genmove_cleanup b",
+         1000.0,
+         {"E1", "E2"}},
+        {"six corners after a pass, 1 s byo-yomi",
+         six_corners() + "time_settings 0 1 1\nplay b pass\n",
+         "genmove w",
+         1000.0,
+         {}},
+    };
+    for (const EndPhase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveEngine engine({"--gtp", "--quiet", "--noponder", "-t", "2"});
+        std::istringstream setup(c.setup);
+        for (std::string line; std::getline(setup, line);) {
+            engine.send(line);
+            ASSERT_EQ(engine.reply(10000), "= \n\n") << line;
+        }
+        double waited_ms = 0.0;
+        const std::string move = engine.timed_exchange(c.move, 30000, waited_ms);
+        EXPECT_LT(waited_ms, c.limit_ms) << move;
+        ASSERT_TRUE(std::regex_match(move, std::regex("= ([A-HJ-T]\\d+|pass)\n\n"))) << move;
+        for (const std::string& refused : c.refused) EXPECT_NE(move, "= " + refused + "\n\n");
+    }
 }
 
 // The controller's side of a whole fast game, the engine playing both

@@ -89,6 +89,56 @@ struct JudgedCase {
     float score;
 };
 
+// The crossed seki: D1-D3,E3 and F1-F3 share E1 and E2 and nothing else; a
+// fill is a self-atari whose capture joins the capturer to its wall.
+Game crossed_seki(int size) {
+    return game_of_moves(
+        size, 5.5f,
+        {{BLACK,
+          {"C1", "C2", "C3", "C4", "D4", "E4", "E5", "E6", "E7", "E8", "E9", "F1", "F2", "F3"}},
+         {WHITE,
+          {"D1", "D2", "D3", "E3", "F4", "F5", "F6", "F7", "F8", "F9", "G1", "G2", "G3", "G4"}}});
+}
+
+// All points of a row from column first to column last.
+std::vector<std::string> row(char first, char last, int number) {
+    std::vector<std::string> points;
+    for (char column = first; column <= last; ++column) {
+        if (column != 'I') points.push_back(column + std::to_string(number));
+    }
+    return points;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Six corners on 19x19, each black A1 B1 A2 B2 E1-E4 A4-D4 against white D1
+// D2 A3-D3 (shifted to columns F and L, and mirrored on rows 16-19). Where
+// black's two inner stones stand alone (A1 and A19), black kills by a throw-in
+// that leaves white a bulky five; elsewhere they join the wall beside them.
+Game six_corners() {
+    const std::vector<std::string> black = {"A1", "B1", "A2", "B2", "E1", "E2",
+                                            "E3", "E4", "A4", "B4", "C4", "D4"};
+    const std::vector<std::string> white = {"D1", "D2", "A3", "B3", "C3", "D3"};
+    std::vector<std::string> moved[2];
+    for (int shift : {0, 5, 10}) {
+        for (bool mirrored : {false, true}) {
+            for (int color : {BLACK, WHITE}) {
+                for (const std::string& v : color == BLACK ? black : white) {
+                    char column = static_cast<char>(v[0] + shift);
+                    if (column >= 'I') ++column;
+                    const int number = std::stoi(v.substr(1));
+                    moved[color].push_back(column +
+                                           std::to_string(mirrored ? 20 - number : number));
+                }
+            }
+        }
+    }
+    return game_of_moves(19, 7.5f, {{BLACK, moved[BLACK]}, {WHITE, moved[WHITE]}});
+}
+
 TEST(EndJudgement, PositionsKnownByHand) {
     ensure_playout_patterns();
     const std::vector<JudgedCase> cases = {
@@ -118,8 +168,48 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // B B9 takes three, W A8 on the vital point of the straight three.
         {"corner false seki",
          fixture("false_seki_corner_9x9.sgf", 7.5f),
-         {"C9", "C8", "B8", "B7", "C7", "B6", "A6", "A5"},
+         {"C9", "C8", "B8", "B7", "B6", "C7", "A6", "A5"},
          -16.5f},
+        {"crossed seki", crossed_seki(9), {}, -0.5f},
+        {"crossed seki in a 19x19 corner", crossed_seki(19), {}, -5.5f},
+        // A2-B2 (eye A1) and white's eleven stones (eye E2) share C1 and C2:
+        // the first fill is safe, the second a self-atari.
+        {"one eye each and two shared liberties",
+         game_of_moves(
+             9, -16.5f,
+             {{BLACK, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'G', 4)),
+                             row('A', 'J', 5))},
+              {WHITE, joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "D1", "E1", "F1"},
+                             row('A', 'J', 6))}}),
+         {},
+         -0.5f},
+        // The same shape after black filled its own area: its outer group
+        // keeps the eyes J4 and J1.
+        {"one eye each in a filled area",
+         game_of_moves(9, -18.5f,
+                       {{BLACK, {"A2", "A4", "A5", "B1", "B2", "B4", "B5", "C4", "C5", "D4",
+                                 "D5", "E4", "E5", "F4", "F5", "G1", "G2", "G3", "G4", "G5",
+                                 "H1", "H2", "H3", "H4", "H5", "J2", "J3", "J5"}},
+                        {WHITE, {"A3", "A6", "B3", "B6", "C1", "C3", "C6", "D1", "D2", "D3", "D6",
+                                 "E1", "E3", "E6", "F1", "F2", "F3", "F6", "G6", "H6", "J6"}}}),
+         {},
+         0.5f},
+        // White's thirteen stones have no outside liberty, and the six points
+        // B2 C1 C2 C3 D2 D3 with black on C2 make no two eyes.
+        {"rabbity six with the vital point taken",
+         game_of_moves(9, 8.5f,
+                       {{BLACK, joined({"C2", "A4", "F1", "F2", "F3", "F4"}, row('A', 'J', 5))},
+                        {WHITE, joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4",
+                                        "C4", "D4", "E4"},
+                                       row('A', 'J', 6))}}),
+         {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+         0.5f},
+        {"six seki-like corners",
+         six_corners(),
+         {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",
+          "J1", "J2", "F3", "G3", "H3", "J3", "J19", "J18", "F17", "G17", "H17", "J17",
+          "O1", "O2", "L3", "M3", "N3", "O3", "O19", "O18", "L17", "M17", "N17", "O17"},
+         353.5f},
     };
     for (const JudgedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,19 +238,36 @@ TEST(EndJudgement, AStringIsScoredWhole) {
     expect_lists_partition_the_stones(game);
 }
 
-TEST(EndJudgement, UndecidedReadingLeavesThePlayoutsVerdict) {
+TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
     ensure_playout_patterns();
-    // A6-A9 and the black string share B9 and A5, neither fillable; each
-    // fill gives the capturer a corner too large for the reading's budget.
-    const Game game = game_of_moves(
-        9, 7.5f,
-        {{BLACK, {"C9", "C8", "B8", "B7", "B6", "B5", "B4", "A4"}},
-         {WHITE,
-          {"A9", "A8", "A7", "A6", "D9", "D8", "C7", "D7", "C6", "C5", "C4", "C3", "B3", "A3"}}});
-    // The reading settles the black string, not the white one.
-    const auto white = static_cast<std::size_t>(vertex_of(9, "A8"));
-    EXPECT_EQ(judged_dead(game, nullptr).test(white), estimate_dead(game, nullptr).test(white));
-    EXPECT_TRUE(seki_liberties(game).none());
+    struct Unsettled {
+        const char* name;
+        Game game;
+        int reading_centiseconds;
+    };
+    const std::vector<Unsettled> cases = {
+        // White's straight three A1-C1 lives if white takes B1 first and
+        // dies if black does.
+        {"who moves first decides",
+         game_of_moves(9, 7.5f,
+                       {{BLACK, {"A3", "B3", "C3", "D3", "E3", "E2", "E1"}},
+                        {WHITE, {"A2", "B2", "C2", "D2", "D1"}}}),
+         POSITION_READING_LIMIT},
+        // B2 inside white's sixteen points: too many to read out.
+        {"too many empty points",
+         game_of_moves(
+             9, 7.5f,
+             {{BLACK, {"B2"}}, {WHITE, joined({"E1", "E2", "E3", "E4"}, row('A', 'E', 5))}}),
+         POSITION_READING_LIMIT},
+        // The crossed seki on 13x13 (not read elsewhere), without time to read.
+        {"no time to read", crossed_seki(13), 0},
+    };
+    for (const Unsettled& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stones_in(c.game, judged_dead(c.game, nullptr, c.reading_centiseconds)),
+                  stones_in(c.game, estimate_dead(c.game, nullptr)));
+        EXPECT_TRUE(seki_liberties(c.game, c.reading_centiseconds).none());
+    }
 }
 
 TEST(EndJudgement, CleanupLeavesOnlyTheLibertyOfAConfirmedSeki) {
@@ -169,6 +276,8 @@ TEST(EndJudgement, CleanupLeavesOnlyTheLibertyOfAConfirmedSeki) {
     EXPECT_EQ(stones_in(seki, seki_liberties(seki)), (std::set<std::string>{"H7"}));
     const Game corner = fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f);
     EXPECT_EQ(stones_in(corner, seki_liberties(corner)), (std::set<std::string>{"B7"}));
+    const Game crossed = crossed_seki(9);
+    EXPECT_EQ(stones_in(crossed, seki_liberties(crossed)), (std::set<std::string>{"E1", "E2"}));
     for (const char* name : {"false_seki_game_9x9.sgf", "false_seki_corner_9x9.sgf"}) {
         const Game game = fixture(name, 0.5f);
         EXPECT_TRUE(seki_liberties(game).none()) << name;

@@ -20,6 +20,8 @@ constexpr int NO_MOVE_YET = -2;
 // Keys for the side to move and a pending pass, apart from the points'.
 constexpr std::uint64_t WHITE_TO_MOVE_KEY = 0x9e3779b97f4a7c15ull;
 constexpr std::uint64_t PASS_PENDING_KEY = 0xc2b2ae3d27d4eb4full;
+// Odd, so that the salts of the areas one thread reads never repeat.
+constexpr std::uint64_t AREA_SALT_STEP = 0xd6e8feb86659fd93ull;
 
 std::uint64_t& areas_read_on_thread() {
     thread_local std::uint64_t count = 0;
@@ -34,8 +36,7 @@ std::vector<ClosedArea::Entry>& ClosedArea::table() {
 }
 
 ClosedArea::ClosedArea(const Board& board, const std::vector<int>& points)
-    : vertices_(points),
-      neighbors_(points.size()),
+    : neighbors_(points.size()),
       walls_next_(points.size(), 0),
       cells_(points.size(), NONE),
       keys_(points.size()),
@@ -63,7 +64,7 @@ ClosedArea::ClosedArea(const Board& board, const std::vector<int>& points)
         }
         for (std::uint64_t& key : keys_[i]) key = keys.next();
     }
-    salt_ = keys.next() ^ ++areas_read_on_thread();
+    salt_ = ++areas_read_on_thread() * AREA_SALT_STEP;
 }
 
 int ClosedArea::color_of(std::uint8_t cell) {

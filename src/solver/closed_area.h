@@ -24,7 +24,9 @@ constexpr int NAKADE_MAX_STONES = 6;
 // Repeating a position of the line played so far is not allowed.
 //
 // The search is exhaustive (alpha-beta on the area's score, a transposition
-// table); it gives up past a node limit, a move limit or a deadline.
+// table, captures tried first) and gives up past a node limit or a deadline.
+// A line longer than four moves per point, which only captures and retakes
+// make possible, is counted as it stands.
 class ClosedArea {
   public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -75,7 +77,6 @@ class ClosedArea {
     // best_move, when given, receives the move that reaches it.
     int search(int color, int passes, int alpha, int beta, int depth, int* best_move);
 
-    std::vector<int> vertices_;
     // Area indexes of each point's neighbours in the area.
     std::vector<std::vector<int>> neighbors_;
     // Per point: bit 0 set when next to a black wall outside the area, bit 1

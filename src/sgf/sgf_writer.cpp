@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
-#include <vector>
 
 #include "util/version.h"
 
@@ -24,9 +23,8 @@ std::string one_decimal(double value) {
     return text;
 }
 
-std::string resignation_result(const Position& snapshot) {
-    // The side to move after the resignation is the one that did not resign.
-    return snapshot.side_to_move == WHITE ? "RE[W+Resign]" : "RE[B+Resign]";
+std::string resignation_result(const TrackedPosition& snapshot) {
+    return snapshot.last_move_color == BLACK ? "RE[W+Resign]" : "RE[B+Resign]";
 }
 
 // The setup that turns the stones of from into those of to: AB and AW for
@@ -74,38 +72,13 @@ std::string player_text(int color) {
     return color == BLACK ? "PL[B]" : "PL[W]";
 }
 
-// The position that the move of color leading to after gives on before.
-Position played(const Position& before, int color, const Position& after) {
+// The position that the move recorded in after gives on before: after
+// itself unless setup followed the move.
+Position played(const Position& before, const TrackedPosition& after) {
     Position position = before;
-    position.play(color, after.last_move);
-    position.set_side_to_move(1 - color);
+    position.play(after.last_move_color, after.last_move);
+    position.set_side_to_move(1 - after.last_move_color);
     return position;
-}
-
-// The colour of the move that leads from before to after. A move flips the
-// side to move, but setup after it may flip it back, and a pass or a
-// suicide leaves no stone to tell: so the colour taken is the one whose move
-// leaves the least setup to explain after, its captures first.
-int mover(const Position& before, const Position& after) {
-    int best_color = 1 - after.side_to_move;
-    int best_changes = -1;
-    for (const int color : {1 - after.side_to_move, after.side_to_move}) {
-        const Position position = played(before, color, after);
-        if (position.prisoners[BLACK] != after.prisoners[BLACK] ||
-            position.prisoners[WHITE] != after.prisoners[WHITE]) {
-            continue;
-        }
-        int changes = 0;
-        for (int v = 0; v < after.vertex_count; ++v) {
-            changes += position.point_color[v] != after.point_color[v];
-        }
-        if (best_changes < 0 || changes < best_changes) {
-            best_color = color;
-            best_changes = changes;
-        }
-        if (changes == 0) break;
-    }
-    return best_color;
 }
 
 }  // namespace
@@ -139,12 +112,10 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
             break;
         }
     }
-    std::vector<int> colors(moves, EMPTY);
-    for (std::size_t m = 1; m < moves; ++m) colors[m] = mover(game.history[m - 1], game.history[m]);
     // Whom the reader has to move after a setup that does not say: the
     // colour of the next move, else as it was.
-    auto next_player = [&colors, moves](std::size_t m, int otherwise) {
-        return m + 1 < moves ? colors[m + 1] : otherwise;
+    auto next_player = [&game, moves](std::size_t m, int otherwise) {
+        return m + 1 < moves ? game.history[m + 1].last_move_color : otherwise;
     };
 
     Board empty;
@@ -159,11 +130,10 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
 
     for (std::size_t m = 1; m < moves; ++m) {
         const TrackedPosition& snapshot = game.history[m];
-        const int color = colors[m];
-        body += color == BLACK ? ";B[" : ";W[";
+        body += snapshot.last_move_color == BLACK ? ";B[" : ";W[";
         body += vertex_to_sgf(snapshot, snapshot.last_move) + "]";
         // Stones set up after the move, from a record loaded with them.
-        const Position position = played(game.history[m - 1], color, snapshot);
+        const Position position = played(game.history[m - 1], snapshot);
         std::string setup = setup_nodes(position, snapshot);
         const int player =
             setup.empty() ? position.side_to_move : next_player(m, position.side_to_move);

@@ -39,14 +39,23 @@ Game load_game(const std::string& text) {
     return root.game_after(-1);
 }
 
-// The record the engine writes loads back to the same position, score
-// included: the full hash covers the stones, the prisoners, the side to move
-// and the passes, the score the komi and the handicap.
+// The record the engine writes loads back to the same game, move by move and
+// score included: each snapshot's full hash covers the stones, the prisoners,
+// the side to move and the passes after its move and the setup behind it, the
+// score the komi and the handicap.
 void expect_round_trip(const Game& game) {
     const std::string record = game_to_sgf(game, judged_score);
     SCOPED_TRACE(record);
     // The writer's text is a whole file: the reader takes it behind "(;".
     const Game again = load_game(record.substr(2));
+    ASSERT_EQ(again.history.size(), game.history.size());
+    for (std::size_t m = 0; m < game.history.size(); ++m) {
+        SCOPED_TRACE("move " + std::to_string(m));
+        EXPECT_EQ(again.history[m].full_hash, game.history[m].full_hash);
+        if (m == 0) continue;
+        EXPECT_EQ(again.history[m].last_move, game.history[m].last_move);
+        EXPECT_EQ(again.history[m].last_move_color, game.history[m].last_move_color);
+    }
     EXPECT_EQ(again.full_hash, game.full_hash);
     EXPECT_EQ(again.stones_hash_history, game.stones_hash_history);
     EXPECT_EQ(again.handicap, game.handicap);
@@ -154,6 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                    BLACK, 0, 0, "illegal setup"},
         RecordCase{"point_set_twice", "SZ[9]AB[aa:bb]AW[bb])", "", "", BLACK, 0, 0,
                    "illegal setup"},
+        // The colour of a move followed by setup or PL, and the setup itself.
+        RecordCase{"setup_turning_the_last_stones",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];AW[ee]AB[cc];B[gg])", "C7 G3", "E5", WHITE,
+                   0, 0, OK},
+        RecordCase{"setup_emptying_the_last_stone",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];AE[cc];W[gg])", "E5", "G3", BLACK, 0, 0, OK},
+        RecordCase{"setup_after_a_pass", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[];AB[cc];W[gg])", "C7 E5",
+                   "G3", BLACK, 0, 0, OK},
+        RecordCase{"player_after_a_pass", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[];PL[W];W[cc])", "E5",
+                   "C7", BLACK, 0, 0, OK},
         // A record cut off inside a value keeps the moves before it.
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),

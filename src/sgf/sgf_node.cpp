@@ -47,10 +47,11 @@ int leading_integer(const std::string& text) {
 }
 
 // The decimal number at the start of a value (after blanks, with an optional
-// sign), such as 6.5, -3 or .5; 0 when the value holds no number. Only decimal
-// digits count, so "inf", "nan" and hexadecimal texts hold no number, and a
-// number too large for a double is 0 as well.
-double leading_decimal(const std::string& text) {
+// sign), such as 6.5, -3 or .5, as the nearest Number; 0 when the value holds
+// no number. Only decimal digits count, so "inf", "nan" and hexadecimal texts
+// hold no number, and a number beyond the range of Number is 0 as well.
+template <typename Number>
+Number leading_decimal(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -61,11 +62,20 @@ double leading_decimal(const std::string& text) {
     const bool starts_number =
         i < text.size() &&
         (is_digit(text[i]) || (text[i] == '.' && i + 1 < text.size() && is_digit(text[i + 1])));
-    if (!starts_number) return 0.0;
-    double value = 0.0;
+    if (!starts_number) return 0;
+    Number value = 0;
     const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value)) return 0.0;
+    if (error != std::errc() || !std::isfinite(value)) return 0;
     return negative ? -value : value;
+}
+
+// The komi of a KM value. Within the komi's range it is read as a float
+// straight away: the shortest text of a komi then reads back to that very
+// komi, which a detour through a double does not promise for every float.
+float komi_value(const std::string& text) {
+    const double komi = leading_decimal<double>(text);
+    if (std::fabs(komi) >= KOMI_LIMIT) return clamp_komi(komi);
+    return leading_decimal<float>(text);
 }
 
 // The index of an SGF coordinate letter: a-z are 0-25, A-Z are 26-51; any
@@ -538,7 +548,7 @@ void SgfNode::apply_game_properties() {
         sized = true;
     }
     if (const std::string* km = first_value("KM")) {
-        const float komi = clamp_komi(leading_decimal(*km));
+        const float komi = komi_value(*km);
         const int handicap = position.handicap;
         position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, komi);
         position.handicap = handicap;
@@ -546,7 +556,7 @@ void SgfNode::apply_game_properties() {
     if (const std::string* ha = first_value("HA")) {
         // The count enters the score: one beyond the stones a board can
         // hold would move it off the board's scale.
-        const double count = std::trunc(leading_decimal(*ha));
+        const double count = std::trunc(leading_decimal<double>(*ha));
         if (count < 0 || count > position.size * position.size) throw SgfError("bad handicap");
         position.handicap = static_cast<int>(count);
     }

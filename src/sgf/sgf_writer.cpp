@@ -1,26 +1,16 @@
 #include "sgf/sgf_writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 
+#include "board/scoring.h"
 #include "util/version.h"
 
 namespace {
 
 char coordinate_letter(int index) {
     return static_cast<char>(index <= 26 ? 'a' + index - 1 : 'A' + index - 27);
-}
-
-// A number with one decimal, as "%.1f" writes it, whatever its size.
-std::string one_decimal(double value) {
-    const int length = std::snprintf(nullptr, 0, "%.1f", value);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.1f", value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
 }
 
 std::string resignation_result(const TrackedPosition& snapshot) {
@@ -96,7 +86,7 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
     const int size = game.size;
     std::string header = "(;GM[1]FF[4]RU[Chinese]";
     header += "SZ[" + std::to_string(size) + "]";
-    header += "KM[" + one_decimal(game.komi) + "]";
+    header += "KM[" + komi_text(game.komi) + "]";
     header += "PB[" + std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "]";
     header += "PW[Human]";
 
@@ -154,13 +144,7 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
             // keeps whatever komi held when it was taken.
             TrackedPosition scored = last;
             scored.komi = game.komi;
-            const float score = area_score(scored);
-            if (score == 0.0f) {
-                header += "RE[0]";
-            } else {
-                header += score > 0.0f ? "RE[B+" : "RE[W+";
-                header += one_decimal(std::fabs(score)) + "]";
-            }
+            header += "RE[" + result_text(area_score(scored), game.komi) + "]";
         }
     }
     return header + "\n" + body + ")\n";

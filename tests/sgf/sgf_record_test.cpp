@@ -173,6 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "G3", BLACK, 0, 0, OK},
         RecordCase{"player_after_a_pass", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[];PL[W];W[cc])", "E5",
                    "C7", BLACK, 0, 0, OK},
+        // Komi as written, and a lead smaller than a tenth of a point.
+        RecordCase{"komi_of_two_decimals", "GM[1]FF[4]SZ[9]KM[6.25];B[ee];W[cc])", "E5", "C7",
+                   BLACK, 0, 0, OK},
+        RecordCase{"black_ahead_by_less_than_a_tenth",
+                   "GM[1]FF[4]SZ[9]KM[6.96]AB[da:di][ea:eh]AW[fa:fi][ei])",
+                   "D1 D2 D3 D4 D5 D6 D7 D8 D9 E2 E3 E4 E5 E6 E7 E8 E9",
+                   "E1 F1 F2 F3 F4 F5 F6 F7 F8 F9", BLACK, 0, 0, OK},
         // A record cut off inside a value keeps the moves before it.
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),

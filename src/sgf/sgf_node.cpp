@@ -365,7 +365,12 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
         if (c == END) return;
         if (is_upper(c)) {
             std::string id(1, static_cast<char>(c));
-            while (is_letter(in.peek())) id += static_cast<char>(in.get());
+            // Older records spell names out (AddBlack, KoMi): only the
+            // capitals name the property.
+            while (is_letter(in.peek())) {
+                const int letter = in.get();
+                if (is_upper(letter)) id += static_cast<char>(letter);
+            }
             for (;;) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;

@@ -167,7 +167,8 @@ TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
     EXPECT_EQ(values_of(root, "GC"), std::vector<std::string>{"a]b"});
     EXPECT_EQ(values_of(root, "AB"), (std::vector<std::string>{"aa", "bb", "cc"}));
     EXPECT_EQ(values_of(root, "C"), std::vector<std::string>{"one\ntwo"});
-    EXPECT_EQ(values_of(root, "AddWhite"), std::vector<std::string>{"dd"});
+    // Lower-case letters in a name are not part of it.
+    EXPECT_EQ(values_of(root, "AW"), std::vector<std::string>{"dd"});
     EXPECT_EQ(root.properties.count("X"), 0u);
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(values_of(root.children[0], "PL"), std::vector<std::string>{"W"});

@@ -180,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "GM[1]FF[4]SZ[9]KM[6.96]AB[da:di][ea:eh]AW[fa:fi][ei])",
                    "D1 D2 D3 D4 D5 D6 D7 D8 D9 E2 E3 E4 E5 E6 E7 E8 E9",
                    "E1 F1 F2 F3 F4 F5 F6 F7 F8 F9", BLACK, 0, 0, OK},
+        // Names spelt out, as older records write them.
+        RecordCase{"names_with_lower_case_letters",
+                   "GaMe[1]FF[3]SiZe[9]KoMi[5.5]AddBlack[cc];Black[ee];White[gg])", "C7 E5", "G3",
+                   BLACK, 0, 0, OK},
         // A record cut off inside a value keeps the moves before it.
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),

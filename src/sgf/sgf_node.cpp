@@ -468,7 +468,7 @@ SgfNode::~SgfNode() {
     }
 }
 
-void SgfNode::load_file(const std::string& path, std::size_t index) {
+std::string read_sgf_game(const std::string& path, std::size_t index) {
     SgfGameReader reader(path);
     std::string text;
     for (std::size_t skipped = 0; skipped < index; ++skipped) {
@@ -479,7 +479,17 @@ void SgfNode::load_file(const std::string& path, std::size_t index) {
         }
     }
     if (!reader.next(text)) throw SgfError("SGF game index out of range");
-    load_text(text);
+    return text;
+}
+
+void SgfNode::load_file(const std::string& path, std::size_t index) {
+    load_text(read_sgf_game(path, index));
+}
+
+void SgfNode::load_root(const std::string& text) {
+    std::istringstream in(text);
+    parse_sgf_tree(in, *this);
+    apply_own_properties(true);
 }
 
 void SgfNode::load_text(const std::string& text) {
@@ -644,15 +654,20 @@ Game SgfNode::game_after(int max_moves) const {
     static_cast<TrackedPosition&>(game) = position;
     game.rebase_history();
 
+    std::size_t history_entries = game.stones_hash_history.size();
     const unsigned limit = static_cast<unsigned>(max_moves);
     unsigned moves = 0;
     for (const SgfNode* node = this; !node->children.empty();) {
         node = &node->children.front();
-        if (node->move_color() != EMPTY && moves++ == limit) break;
-        // Replayed by the rules that filled the tree, so that the game keeps
+        // The move past the limit is not read: it may be the damage.
+        if (holds_move(*node) && moves++ == limit) break;
+        // Replayed by the rules that fill the tree, so that the game keeps
         // a snapshot of its own after every move.
         apply_node(*node, false, game);
         game.record_position();
+        // A snapshot per move costs what a position per node costs the tree.
+        history_entries += game.stones_hash_history.size();
+        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfTooLarge();
     }
     return game;
 }

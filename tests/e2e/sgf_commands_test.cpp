@@ -118,6 +118,17 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
     EXPECT_EQ(without_result(run.out), expected);
 }
 
+TEST(SgfCommands, LoadsgfStopsShortOfDamageFurtherOn) {
+    ScratchDir dir;
+    // The third move is on a stone.
+    write_file(dir.file("damaged.sgf"), "(;GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])");
+    const std::string load = "loadsgf " + dir.file("damaged.sgf");
+    EngineRun run = run_gtp(load + " 3\n" + load + " 4\n" + load + "\nprintsgf\n");
+    EXPECT_EQ(without_result(run.out),
+              "= \n\n? Illegal move\n\n? Illegal move\n\n"
+              "= (;GM[1]FF[4]RU[Chinese]SZ[9]KM[6.5]PB[Vantu 0.10.0]PW[Human]\n;B[ee];W[cc])\n\n");
+}
+
 TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {
     ScratchDir dir;
     const std::string played = dir.file("played.sgf");

@@ -33,10 +33,12 @@ float judged_score(const TrackedPosition& position) {
     return final_area_score(position, nullptr);
 }
 
-Game load_game(const std::string& text) {
+// As loadsgf loads it: the position before move moves + 1, all of the main
+// line for -1.
+Game load_game(const std::string& text, int moves = -1) {
     SgfNode root;
-    root.load_text(text);
-    return root.game_after(-1);
+    root.load_root(text);
+    return root.game_after(moves);
 }
 
 // The record the engine writes loads back to the same game, move by move and
@@ -74,6 +76,7 @@ struct RecordCase {
     int black_prisoners;
     int white_prisoners;
     const char* error;
+    int moves = -1;  // the moves loaded
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
@@ -89,7 +92,7 @@ TEST_P(SgfRecord, LoadsToItsPositionAndBackFromTheEnginesRecord) {
     const RecordCase& c = GetParam();
     Game game;
     try {
-        game = load_game(c.text);
+        game = load_game(c.text, c.moves);
     } catch (const SgfError& error) {
         EXPECT_EQ(error.what(), std::string(c.error));
         return;
@@ -184,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"names_with_lower_case_letters",
                    "GaMe[1]FF[3]SiZe[9]KoMi[5.5]AddBlack[cc];Black[ee];White[gg])", "C7 E5", "G3",
                    BLACK, 0, 0, OK},
+        // Damage past the moves loaded does not matter; reached, it fails.
+        RecordCase{"damage_after_the_moves_loaded",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "E5", "C7", BLACK, 0, 0,
+                   OK, 2},
+        RecordCase{"damage_reached", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "",
+                   "", BLACK, 0, 0, "Illegal move", 3},
         // A record cut off inside a value keeps the moves before it.
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),

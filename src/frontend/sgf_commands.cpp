@@ -50,6 +50,10 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
+    // The time settings are the controller's and hold for the game loaded,
+    // as for a cleared board: both clocks restart from them.
+    loaded.clock.set_settings(game.clock.settings());
+    loaded.clock.reset();
     game = std::move(loaded);
     forget_search_state();
     gtp_reply_ok(id, "%s", "");

@@ -271,6 +271,10 @@ bool SgfGameReader::next(std::string& text) {
         if (c == EOF) return finish();
         if (kept) text += static_cast<char>(c);
         if (c == '\n') ++line_;
+        // Between games only a "(" can mean anything: a stray ")", a bracket
+        // or a backslash there is text like any other, and the games after
+        // it are read.
+        if (depth_ == 0 && c != '(') continue;
         if (c == '\\') {
             const int escaped = get();
             if (escaped == EOF) return finish();

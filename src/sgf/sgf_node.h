@@ -54,8 +54,8 @@ class SgfTooLarge : public SgfError {
 
 // The games of an SGF file, read one at a time, so that only the game being
 // read is held. A game's text starts behind its "(" and the root's ";" and
-// ends with the game's ")". A file without a complete game yields the text of
-// the game it opens, as far as it goes.
+// ends with the game's ")"; text between games is skipped. A file without a
+// complete game yields the text of the game it opens, as far as it goes.
 class SgfGameReader {
   public:
     // Throws SgfError "Error opening file", also for anything but a regular

@@ -77,6 +77,13 @@ TEST(SplitSgfGames, CutsEachGameBehindItsRootSemicolon) {
     EXPECT_EQ(read_games(two, ALL_GAMES), (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
 }
 
+TEST(SplitSgfGames, TextBetweenGamesIsSkipped) {
+    TempDir dir;
+    EXPECT_EQ(read_games(dir.write("stray.sgf", "(;SZ[9];B[aa]))\n)(;B[bb]) [ ( ] \\(;W[cc])"),
+                         ALL_GAMES),
+              (std::vector<std::string>{"SZ[9];B[aa])", "B[bb])", "W[cc])"}));
+}
+
 TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
     TempDir dir;
     struct Case {

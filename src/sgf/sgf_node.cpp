@@ -497,15 +497,12 @@ void SgfNode::load_root(const std::string& text) {
 }
 
 void SgfNode::load_text(const std::string& text) {
-    std::istringstream in(text);
-    parse_sgf_tree(in, *this);
-    apply_properties();
+    load_root(text);
+    fill_descendants();
 }
 
 std::string SgfNode::load_text_up_to_damage(const std::string& text) {
-    std::istringstream in(text);
-    parse_sgf_tree(in, *this);
-    apply_own_properties(true);
+    load_root(text);
     try {
         fill_descendants();
     } catch (const SgfTooLarge&) {

@@ -5,17 +5,24 @@ For every record: the engine loads it (loadsgf) and writes its own record of
 the game (printsgf), which GNU Go loads. Then, for every move number N, the
 engine loads the record given up to N (loadsgf FILE N) and GNU Go loads the
 engine's record up to N: their stones and prisoners must be the same before
-every move, so that each move is checked with the colour that played it,
-and at the end the side to move as well. GNU Go stops short of setup before
-move N and answers the colour of move N as the one to move, so a position
-reached by setup is compared only at the end, and the side to move only
-there.
+every move, GNU Go's answer (the colour of move N) must be the colour of
+move N in the record given, and at the end the side to move must agree too.
+GNU Go stops short of setup before move N, so a position reached by setup
+is compared only at the end.
 
 Usage: sgf_gnugo_crosscheck.py ENGINE [--games-per-file N] [FILE.sgf ...]
 Without files, the collection under ../shared/data/sgf is sampled. A record
 the engine refuses is reported and counted apart. GNU Go 3.8 ignores AE below
 the root (try (;SZ[9];B[ee];W[cc];AE[ee];B[gg]) on it), so a record that takes
 a stone off there differs by that stone from then on.
+
+Last run with --games-per-file 6 (54 games of the collection and the 16
+records below, 11,497 positions): 67 the same at every position, 3 different
+(the records with AE below the root, from the position after it on), none
+refused. Before moves kept their colours, the engine gave 5 of the 16
+records different (two more by the colour of a move followed by setup or PL,
+the other two with AE from an earlier move on) and refused the one with a
+stray ")".
 """
 
 import argparse
@@ -31,7 +38,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 COLLECTION = os.path.join(HERE, "..", "..", "shared", "data", "sgf")
 COLUMNS = "ABCDEFGHJKLMNOPQRSTUVWXYZ"
 
-# Records that once loaded as another position than they hold.
+# Records that once loaded, or were written back, as another game than they
+# hold.
 RECORDS = [
     "(;GM[1]FF[4]SZ[9]KM[5.5];B[ee];B[cc];W[gg];B[cg])",
     "(;GM[1]FF[4]SZ[19]KM[0.5];B[pd];B[dp];W[pp];B[dd];W[dj])",
@@ -116,6 +124,31 @@ def setup_before_moves(written_path):
     return setup
 
 
+def move_colors(text):
+    """The colours of the main line's moves in a record's text: the main
+    line is the text up to the first ")" outside a value; property names
+    count by their capitals."""
+    colors = []
+    name = ""
+    i = text.find("(")
+    while i + 1 < len(text):
+        i += 1
+        c = text[i]
+        if c == "[":
+            if name in ("B", "W"):
+                colors.append("black" if name == "B" else "white")
+            while i + 1 < len(text) and text[i + 1] != "]":
+                i += 2 if text[i + 1] == "\\" else 1
+            i += 1
+        elif c == ")":
+            break
+        elif c.isupper():
+            name = name + c if text[i - 1].isalpha() else c
+        elif not c.islower() and not c.isspace():
+            name = ""
+    return colors
+
+
 def gnugo_board(gnugo, written_path, n=None):
     gnugo.send("clear_board")
     to_move = gnugo.send("loadsgf %s%s" % (written_path, "" if n is None else " %d" % n))
@@ -124,11 +157,12 @@ def gnugo_board(gnugo, written_path, n=None):
     return stones, to_move, prisoners
 
 
-def differences(gnugo, written_path, boards):
+def differences(gnugo, text, written_path, boards):
     """The move numbers (len(boards) for the end) at which GNU Go's board
-    differs from the engine's, each with both boards; and how many
-    positions were compared."""
+    differs from the engine's, or its colour of the move from the record's,
+    each with both boards; and how many positions were compared."""
     setup = setup_before_moves(written_path)
+    colors = move_colors(text)
     found = []
     compared = 0
     for n, board in enumerate(boards[:-1], start=1):
@@ -136,8 +170,8 @@ def differences(gnugo, written_path, boards):
             continue
         compared += 1
         theirs = gnugo_board(gnugo, written_path, n)
-        if (theirs[0], theirs[2]) != (board[0], board[2]):
-            found.append((n, board, theirs))
+        if (theirs[0], theirs[2]) != (board[0], board[2]) or theirs[1] != colors[n - 1]:
+            found.append((n, (board[0], colors[n - 1], board[2]), theirs))
     theirs = gnugo_board(gnugo, written_path)
     if theirs != boards[-1]:
         found.append((len(boards), boards[-1], theirs))
@@ -172,7 +206,7 @@ def main():
                 refused += 1
                 print("%s: refused by the engine: %s" % (name, error.strip()))
                 continue
-            found, compared = differences(gnugo, written_path, boards)
+            found, compared = differences(gnugo, text, written_path, boards)
             positions += compared
             if not found:
                 same += 1

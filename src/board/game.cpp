@@ -13,6 +13,7 @@ void TrackedPosition::start_game(int new_size, float new_komi) {
     last_move_captured = false;
     move_number = 0;
     last_move = NO_MOVE;
+    last_move_color = EMPTY;
     ko_point = NO_MOVE;
     komi = new_komi;
     handicap = 0;
@@ -33,6 +34,7 @@ void TrackedPosition::append_hashes() {
 
 void TrackedPosition::play_and_track(int color, int move) {
     play(color, move);
+    last_move_color = color;
     // A pass flips the side to move whoever passed; a record or a controller
     // may let one colour pass twice.
     set_side_to_move(1 - color);
@@ -99,6 +101,7 @@ void Game::wipe_board() {
     move_before_last = NO_MOVE;
     last_move_captured = false;
     last_move = NO_MOVE;
+    last_move_color = EMPTY;
     move_number = 0;
     ko_point = NO_MOVE;
     handicap = 0;

@@ -21,6 +21,10 @@ struct SetupPoint {
 struct TrackedPosition : Position {
     std::vector<std::uint64_t> stones_hash_history;
     std::vector<std::uint64_t> full_hash_history;
+    // Who played last_move: the board cannot tell when one colour moved
+    // twice, passed, or had its stone changed by setup afterwards. EMPTY
+    // before the first move.
+    int last_move_color = EMPTY;
 
     // An empty board of size with komi, black to move, histories restarted.
     void start_game(int new_size, float new_komi);

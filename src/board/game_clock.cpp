@@ -43,6 +43,10 @@ void GameClock::set_settings(const ClockSettings& settings) {
     byo_yomi_periods = settings.byo_yomi_periods;
 }
 
+ClockSettings GameClock::settings() const {
+    return {main_time, byo_yomi_time, byo_yomi_stones, byo_yomi_periods};
+}
+
 void GameClock::reset() {
     for (int color = 0; color < 2; ++color) {
         time_left[color] = main_time;

@@ -60,6 +60,7 @@ struct GameClock {
 
     // Stores the four settings; the players' state is left alone.
     void set_settings(const ClockSettings& settings);
+    ClockSettings settings() const;
     // Both players back to the start of the settings: main time, or straight
     // into overtime when there is no main time.
     void reset();

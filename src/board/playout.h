@@ -20,7 +20,7 @@ inline float quick_score(const Board& board, float komi) {
             ++black;
         }
     }
-    return static_cast<float>(black) - komi - static_cast<float>(white);
+    return static_cast<float>(black - white) - komi;
 }
 
 // The outcome of one playout (and, in the search, of one simulation).

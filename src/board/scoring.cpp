@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "board/owner_stats.h"
@@ -225,16 +228,38 @@ float area_score(const Position& position, const VertexSet& dead) {
     for_each_point(copy, [&](int v) {
         if (dead.test(static_cast<std::size_t>(v))) copy.point_color[v] = EMPTY;
     });
-    float score = -(static_cast<float>(position.handicap) + position.komi);
+    int points = -position.handicap;
     const VertexSet black = reachable_area(copy, BLACK);
     const VertexSet white = reachable_area(copy, WHITE);
     for_each_point(copy, [&](int v) {
         const bool by_black = black.test(static_cast<std::size_t>(v));
         const bool by_white = white.test(static_cast<std::size_t>(v));
-        if (by_black && !by_white) score += 1.0f;
-        if (by_white && !by_black) score -= 1.0f;
+        if (by_black && !by_white) ++points;
+        if (by_white && !by_black) --points;
     });
-    return score;
+    // One rounding only, so the score is 0 exactly when the points equal the
+    // komi and otherwise has the sign of the exact margin.
+    return static_cast<float>(points) - position.komi;
+}
+
+std::string komi_text(float komi) {
+    // Room for the longest fixed text of any float within KOMI_LIMIT.
+    char text[128];
+    const auto end = std::to_chars(text, text + sizeof text, komi, std::chars_format::fixed).ptr;
+    std::string shortest(text, end);
+    if (shortest.find('.') == std::string::npos) shortest += ".0";
+    return shortest;
+}
+
+std::string result_text(float score, float komi) {
+    if (score == 0.0f) return "0";
+    // The margin is a whole number less the komi: the komi's decimals
+    // write it exactly.
+    const std::string komi_digits = komi_text(komi);
+    const int decimals = static_cast<int>(komi_digits.size() - komi_digits.find('.') - 1);
+    char margin[160];
+    std::snprintf(margin, sizeof margin, "%.*f", decimals, static_cast<double>(std::fabs(score)));
+    return (score > 0.0f ? "B+" : "W+") + std::string(margin);
 }
 
 std::string status_list_text(const Board& board, const VertexSet& dead, bool alive) {

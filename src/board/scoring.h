@@ -62,6 +62,14 @@ VertexSet estimate_dead(const Position& position, float* black_winrate);
 // from only one colour counts for it; handicap and komi are subtracted.
 float area_score(const Position& position, const VertexSet& dead);
 
+// The komi as the shortest decimal text that reads back to it, with at least
+// one decimal: 7.5, 6.0, 6.25, 6.96.
+std::string komi_text(float komi);
+// A score (a whole number less the komi) as a result: "B+" or "W+" and the
+// margin with the decimals of komi_text, "B+0.04" or "W+7.5"; "0" only for
+// an exact draw.
+std::string result_text(float score, float komi);
+
 // The strings of the board that dead marks (alive false) or leaves (alive
 // true), one line per string with its points in the string's own order,
 // lines sorted.

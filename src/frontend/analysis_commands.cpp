@@ -10,18 +10,6 @@
 
 namespace {
 
-// Scores within a tenth of a point of 0 read as a draw.
-void reply_score(int id, float score) {
-    const double s = score;
-    if (s < -0.1) {
-        gtp_reply_ok(id, "W+%3.1f", -s);
-    } else if (s > 0.1) {
-        gtp_reply_ok(id, "B+%3.1f", s);
-    } else {
-        gtp_reply_ok(id, "0");
-    }
-}
-
 // The two-character cell of the influence diagram for a point's content
 // and its map value.
 const char* influence_cell(int color, int value) {
@@ -34,11 +22,11 @@ const char* influence_cell(int color, int value) {
 }  // namespace
 
 void cmd_final_score(Game& game, int id, const std::string&) {
-    reply_score(id, final_area_score(game, nullptr));
+    gtp_reply_ok(id, "%s", result_text(final_area_score(game, nullptr), game.komi).c_str());
 }
 
 void cmd_mc_score(Game& game, int id, const std::string&) {
-    reply_score(id, quick_score(game, game.komi));
+    gtp_reply_ok(id, "%s", result_text(quick_score(game, game.komi), game.komi).c_str());
 }
 
 void cmd_final_status_list(Game& game, int id, const std::string& text) {

@@ -38,17 +38,22 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
     int move_number = 0;
     const int moves = (args >> move_number) ? std::max(move_number, 1) - 1 : -1;
 
-    // The game is replaced only once the whole record has been read and
-    // replayed; a failure leaves it as it was.
+    // The game is replaced only once the record has been read and replayed
+    // up to the position asked for; a failure on the way leaves it as it
+    // was, and damage further on does not matter.
     Game loaded;
     try {
         SgfNode root;
-        root.load_file(file_name, 0);
+        root.load_root(read_sgf_game(file_name, 0));
         loaded = root.game_after(moves);
     } catch (const std::exception& error) {
         gtp_reply_fail(id, "%s", error.what());
         return;
     }
+    // The time settings are the controller's and hold for the game loaded,
+    // as for a cleared board: both clocks restart from them.
+    loaded.clock.set_settings(game.clock.settings());
+    loaded.clock.reset();
     game = std::move(loaded);
     forget_search_state();
     gtp_reply_ok(id, "%s", "");

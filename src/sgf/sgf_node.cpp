@@ -47,10 +47,11 @@ int leading_integer(const std::string& text) {
 }
 
 // The decimal number at the start of a value (after blanks, with an optional
-// sign), such as 6.5, -3 or .5; 0 when the value holds no number. Only decimal
-// digits count, so "inf", "nan" and hexadecimal texts hold no number, and a
-// number too large for a double is 0 as well.
-double leading_decimal(const std::string& text) {
+// sign), such as 6.5, -3 or .5, as the nearest Number; 0 when the value holds
+// no number. Only decimal digits count, so "inf", "nan" and hexadecimal texts
+// hold no number, and a number beyond the range of Number is 0 as well.
+template <typename Number>
+Number leading_decimal(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -61,11 +62,20 @@ double leading_decimal(const std::string& text) {
     const bool starts_number =
         i < text.size() &&
         (is_digit(text[i]) || (text[i] == '.' && i + 1 < text.size() && is_digit(text[i + 1])));
-    if (!starts_number) return 0.0;
-    double value = 0.0;
+    if (!starts_number) return 0;
+    Number value = 0;
     const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value)) return 0.0;
+    if (error != std::errc() || !std::isfinite(value)) return 0;
     return negative ? -value : value;
+}
+
+// The komi of a KM value. Within the komi's range it is read as a float
+// straight away: the shortest text of a komi then reads back to that very
+// komi, which a detour through a double does not promise for every float.
+float komi_value(const std::string& text) {
+    const double komi = leading_decimal<double>(text);
+    if (std::fabs(komi) >= KOMI_LIMIT) return clamp_komi(komi);
+    return leading_decimal<float>(text);
 }
 
 // The index of an SGF coordinate letter: a-z are 0-25, A-Z are 26-51; any
@@ -261,6 +271,10 @@ bool SgfGameReader::next(std::string& text) {
         if (c == EOF) return finish();
         if (kept) text += static_cast<char>(c);
         if (c == '\n') ++line_;
+        // Between games only a "(" can mean anything: a stray ")", a bracket
+        // or a backslash there is text like any other, and the games after
+        // it are read.
+        if (depth_ == 0 && c != '(') continue;
         if (c == '\\') {
             const int escaped = get();
             if (escaped == EOF) return finish();
@@ -355,7 +369,12 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
         if (c == END) return;
         if (is_upper(c)) {
             std::string id(1, static_cast<char>(c));
-            while (is_letter(in.peek())) id += static_cast<char>(in.get());
+            // Older records spell names out (AddBlack, KoMi): only the
+            // capitals name the property.
+            while (is_letter(in.peek())) {
+                const int letter = in.get();
+                if (is_upper(letter)) id += static_cast<char>(letter);
+            }
             for (;;) {
                 skip_blanks(in);
                 if (in.peek() != '[') break;
@@ -453,7 +472,7 @@ SgfNode::~SgfNode() {
     }
 }
 
-void SgfNode::load_file(const std::string& path, std::size_t index) {
+std::string read_sgf_game(const std::string& path, std::size_t index) {
     SgfGameReader reader(path);
     std::string text;
     for (std::size_t skipped = 0; skipped < index; ++skipped) {
@@ -464,19 +483,26 @@ void SgfNode::load_file(const std::string& path, std::size_t index) {
         }
     }
     if (!reader.next(text)) throw SgfError("SGF game index out of range");
-    load_text(text);
+    return text;
 }
 
-void SgfNode::load_text(const std::string& text) {
-    std::istringstream in(text);
-    parse_sgf_tree(in, *this);
-    apply_properties();
+void SgfNode::load_file(const std::string& path, std::size_t index) {
+    load_text(read_sgf_game(path, index));
 }
 
-std::string SgfNode::load_text_up_to_damage(const std::string& text) {
+void SgfNode::load_root(const std::string& text) {
     std::istringstream in(text);
     parse_sgf_tree(in, *this);
     apply_own_properties(true);
+}
+
+void SgfNode::load_text(const std::string& text) {
+    load_root(text);
+    fill_descendants();
+}
+
+std::string SgfNode::load_text_up_to_damage(const std::string& text) {
+    load_root(text);
     try {
         fill_descendants();
     } catch (const SgfTooLarge&) {
@@ -538,7 +564,7 @@ void SgfNode::apply_game_properties() {
         sized = true;
     }
     if (const std::string* km = first_value("KM")) {
-        const float komi = clamp_komi(leading_decimal(*km));
+        const float komi = komi_value(*km);
         const int handicap = position.handicap;
         position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, komi);
         position.handicap = handicap;
@@ -546,7 +572,7 @@ void SgfNode::apply_game_properties() {
     if (const std::string* ha = first_value("HA")) {
         // The count enters the score: one beyond the stones a board can
         // hold would move it off the board's scale.
-        const double count = std::trunc(leading_decimal(*ha));
+        const double count = std::trunc(leading_decimal<double>(*ha));
         if (count < 0 || count > position.size * position.size) throw SgfError("bad handicap");
         position.handicap = static_cast<int>(count);
     }
@@ -629,15 +655,20 @@ Game SgfNode::game_after(int max_moves) const {
     static_cast<TrackedPosition&>(game) = position;
     game.rebase_history();
 
+    std::size_t history_entries = game.stones_hash_history.size();
     const unsigned limit = static_cast<unsigned>(max_moves);
     unsigned moves = 0;
     for (const SgfNode* node = this; !node->children.empty();) {
         node = &node->children.front();
-        if (node->move_color() != EMPTY && moves++ == limit) break;
-        // Replayed by the rules that filled the tree, so that the game keeps
+        // The move past the limit is not read: it may be the damage.
+        if (holds_move(*node) && moves++ == limit) break;
+        // Replayed by the rules that fill the tree, so that the game keeps
         // a snapshot of its own after every move.
         apply_node(*node, false, game);
         game.record_position();
+        // A snapshot per move costs what a position per node costs the tree.
+        history_entries += game.stones_hash_history.size();
+        if (history_entries > MAX_SGF_HISTORY_ENTRIES) throw SgfTooLarge();
     }
     return game;
 }

@@ -54,8 +54,8 @@ class SgfTooLarge : public SgfError {
 
 // The games of an SGF file, read one at a time, so that only the game being
 // read is held. A game's text starts behind its "(" and the root's ";" and
-// ends with the game's ")". A file without a complete game yields the text of
-// the game it opens, as far as it goes.
+// ends with the game's ")"; text between games is skipped. A file without a
+// complete game yields the text of the game it opens, as far as it goes.
 class SgfGameReader {
   public:
     // Throws SgfError "Error opening file", also for anything but a regular
@@ -104,6 +104,10 @@ struct SgfGameCounts {
 // than SgfTooLarge.
 SgfGameCounts for_each_sgf_game(const std::string& path,
                                 const std::function<void(const std::string&, std::size_t)>& use);
+// The text of game index (from 0) of the file, reading no further than that
+// game. Throws the errors of SgfGameReader, and SgfError "SGF game index out
+// of range" when the file holds no such game.
+std::string read_sgf_game(const std::string& path, std::size_t index);
 // The number of games in the file, refused ones included; read as
 // for_each_sgf_game reads, with the same errors.
 std::size_t count_sgf_games(const std::string& path);
@@ -134,6 +138,10 @@ struct SgfNode {
     void load_file(const std::string& path, std::size_t index);
     // Parses one game text into this new node and fills in every position.
     void load_text(const std::string& text);
+    // Parses one game text into this new node and sets up the root alone:
+    // all that game_after needs, so that damage past the moves it replays
+    // is never met.
+    void load_root(const std::string& text);
     // load_text for a game of a collection: a record damaged part way is
     // kept as far as its positions go, the tree cut at the node that fails
     // with everything not yet filled in, and the damage is returned (empty
@@ -160,7 +168,10 @@ struct SgfNode {
 
     // A new game with a fresh clock at this root's position and the main
     // line replayed up to max_moves moves, with the setup of every node
-    // before the next move; a negative limit means no limit.
+    // before the next move; a negative limit means no limit. The nodes
+    // below the root are replayed from their properties, so only the root
+    // needs to be set up; a node replayed fails as in apply_properties, and
+    // a main line beyond MAX_SGF_HISTORY_ENTRIES throws SgfTooLarge.
     Game game_after(int max_moves) const;
 
     // The first value of an identifier, or null when the node has none.

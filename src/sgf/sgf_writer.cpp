@@ -1,12 +1,10 @@
 #include "sgf/sgf_writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
-#include <vector>
 
+#include "board/scoring.h"
 #include "util/version.h"
 
 namespace {
@@ -15,18 +13,8 @@ char coordinate_letter(int index) {
     return static_cast<char>(index <= 26 ? 'a' + index - 1 : 'A' + index - 27);
 }
 
-// A number with one decimal, as "%.1f" writes it, whatever its size.
-std::string one_decimal(double value) {
-    const int length = std::snprintf(nullptr, 0, "%.1f", value);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.1f", value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-std::string resignation_result(const Position& snapshot) {
-    // The side to move after the resignation is the one that did not resign.
-    return snapshot.side_to_move == WHITE ? "RE[W+Resign]" : "RE[B+Resign]";
+std::string resignation_result(const TrackedPosition& snapshot) {
+    return snapshot.last_move_color == BLACK ? "RE[W+Resign]" : "RE[B+Resign]";
 }
 
 // The setup that turns the stones of from into those of to: AB and AW for
@@ -74,38 +62,13 @@ std::string player_text(int color) {
     return color == BLACK ? "PL[B]" : "PL[W]";
 }
 
-// The position that the move of color leading to after gives on before.
-Position played(const Position& before, int color, const Position& after) {
+// The position that the move recorded in after gives on before: after
+// itself unless setup followed the move.
+Position played(const Position& before, const TrackedPosition& after) {
     Position position = before;
-    position.play(color, after.last_move);
-    position.set_side_to_move(1 - color);
+    position.play(after.last_move_color, after.last_move);
+    position.set_side_to_move(1 - after.last_move_color);
     return position;
-}
-
-// The colour of the move that leads from before to after. A move flips the
-// side to move, but setup after it may flip it back, and a pass or a
-// suicide leaves no stone to tell: so the colour taken is the one whose move
-// leaves the least setup to explain after, its captures first.
-int mover(const Position& before, const Position& after) {
-    int best_color = 1 - after.side_to_move;
-    int best_changes = -1;
-    for (const int color : {1 - after.side_to_move, after.side_to_move}) {
-        const Position position = played(before, color, after);
-        if (position.prisoners[BLACK] != after.prisoners[BLACK] ||
-            position.prisoners[WHITE] != after.prisoners[WHITE]) {
-            continue;
-        }
-        int changes = 0;
-        for (int v = 0; v < after.vertex_count; ++v) {
-            changes += position.point_color[v] != after.point_color[v];
-        }
-        if (best_changes < 0 || changes < best_changes) {
-            best_color = color;
-            best_changes = changes;
-        }
-        if (changes == 0) break;
-    }
-    return best_color;
 }
 
 }  // namespace
@@ -123,7 +86,7 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
     const int size = game.size;
     std::string header = "(;GM[1]FF[4]RU[Chinese]";
     header += "SZ[" + std::to_string(size) + "]";
-    header += "KM[" + one_decimal(game.komi) + "]";
+    header += "KM[" + komi_text(game.komi) + "]";
     header += "PB[" + std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "]";
     header += "PW[Human]";
 
@@ -139,12 +102,10 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
             break;
         }
     }
-    std::vector<int> colors(moves, EMPTY);
-    for (std::size_t m = 1; m < moves; ++m) colors[m] = mover(game.history[m - 1], game.history[m]);
     // Whom the reader has to move after a setup that does not say: the
     // colour of the next move, else as it was.
-    auto next_player = [&colors, moves](std::size_t m, int otherwise) {
-        return m + 1 < moves ? colors[m + 1] : otherwise;
+    auto next_player = [&game, moves](std::size_t m, int otherwise) {
+        return m + 1 < moves ? game.history[m + 1].last_move_color : otherwise;
     };
 
     Board empty;
@@ -159,11 +120,10 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
 
     for (std::size_t m = 1; m < moves; ++m) {
         const TrackedPosition& snapshot = game.history[m];
-        const int color = colors[m];
-        body += color == BLACK ? ";B[" : ";W[";
+        body += snapshot.last_move_color == BLACK ? ";B[" : ";W[";
         body += vertex_to_sgf(snapshot, snapshot.last_move) + "]";
         // Stones set up after the move, from a record loaded with them.
-        const Position position = played(game.history[m - 1], color, snapshot);
+        const Position position = played(game.history[m - 1], snapshot);
         std::string setup = setup_nodes(position, snapshot);
         const int player =
             setup.empty() ? position.side_to_move : next_player(m, position.side_to_move);
@@ -184,13 +144,7 @@ std::string game_to_sgf(const Game& game, const AreaScorer& area_score) {
             // keeps whatever komi held when it was taken.
             TrackedPosition scored = last;
             scored.komi = game.komi;
-            const float score = area_score(scored);
-            if (score == 0.0f) {
-                header += "RE[0]";
-            } else {
-                header += score > 0.0f ? "RE[B+" : "RE[W+";
-                header += one_decimal(std::fabs(score)) + "]";
-            }
+            header += "RE[" + result_text(area_score(scored), game.komi) + "]";
         }
     }
     return header + "\n" + body + ")\n";

@@ -14,7 +14,8 @@ std::string vertex_to_sgf(const Board& board, int move);
 
 // The SGF record of the game: a header line with size, komi, players, the
 // game's handicap and the result; a line with the start position's stones
-// (AB, AW) or an empty one; then every move of the history, ten to a line.
+// (AB, AW) or an empty one; then every move of the history with the colour
+// that played it and the setup that followed it, ten moves to a line.
 // A game that was not resigned is scored by area_score, which the caller
 // supplies: the dead-stone judgement lives above this module. The game itself
 // is left unchanged.

@@ -27,7 +27,7 @@ int count_games_by_parentheses(const std::string& path) {
             std::getc(file.get());
         } else if (c == '(') {
             ++depth;
-        } else if (c == ')') {
+        } else if (c == ')' && depth > 0) {
             if (depth == 1) ++games;
             --depth;
         }

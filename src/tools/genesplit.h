@@ -21,8 +21,9 @@ constexpr int SPLIT_MAX_MOVES = 999;
 
 // The games of a collection counted by parentheses, as the tool counts them:
 // a game ends at each ")" closing depth 1, parentheses inside property values
-// included; "\" hides the next byte, and a run of bytes with the high bit set
-// hides the byte after it. -1 unless the file is a regular file that opens.
+// included, and a ")" outside any game is skipped; "\" hides the next byte,
+// and a run of bytes with the high bit set hides the byte after it. -1 unless
+// the file is a regular file that opens.
 int count_games_by_parentheses(const std::string& path);
 
 enum class SplitDecision { WIN, LOSS, SKIP, UNDECIDED };

@@ -47,7 +47,8 @@ TEST(AnalysisCommands, ScoresOfTheEmptyBoard) {
         "3 final_score\n",
         {"--quiet", "--nonets"});
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, "= W+7.5\n\n= W+7.5\n\n= \n\n= 0\n\n= 0\n\n= \n\n= 0\n\n=3 0\n\n");
+    // A draw only when the margin is exactly 0, however small it is.
+    EXPECT_EQ(run.out, "= W+7.5\n\n= W+7.5\n\n= \n\n= 0\n\n= 0\n\n= \n\n= B+0.05\n\n=3 B+0.05\n\n");
 }
 
 TEST(AnalysisCommands, SettledBoard) {

@@ -139,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                      .script = "boardsize 9\nclear_board\nkomi 0.5\nplay b e5\nkomi 30\n"
                                "final_score\nprintsgf\n",
                      .contains = {"= B+51.0\n\n", "KM[30.0]", "RE[B+51.0]"}},
+        ServerScript{.name = "komi_of_two_decimals_is_kept",
+                     .script = "boardsize 9\nclear_board\nkomi 6.75\nplay b e5\n"
+                               "final_score\nprintsgf\n",
+                     .contains = {"= B+74.25\n\n", "KM[6.75]", "RE[B+74.25]"}},
         ServerScript{.name = "cleanup_never_resigns",
                      .args = {"-p", "1000", "--nonets"},
                      .script = lost_for_white() + "kgs-genmove_cleanup w\n",

@@ -76,13 +76,25 @@ TEST(SgfCommands, UndoStepsBackToTheLoadedRootAndNoFurther) {
     EXPECT_EQ(without_result(run_gtp(input).out), expected);
 }
 
-TEST(SgfCommands, LoadsgfRestoresTheDefaultClock) {
-    EngineRun run =
-        run_gtp("time_settings 60 10 1\nshowboard\nloadsgf " + FIXTURE + "\nshowboard\n");
-    EXPECT_EQ(run.out, "= \n\n= \n\n= \n\n= \n\n");
-    const size_t before = run.err.find("Black time: 00:01:00");
+TEST(SgfCommands, LoadsgfKeepsTheTimeSettingsAndRestartsTheClocks) {
+    EngineRun run = run_gtp("time_settings 60 10 1\ntime_left b 30 0\nshowboard\nloadsgf " +
+                            FIXTURE + "\nshowboard\n");
+    EXPECT_EQ(run.out, "= \n\n= \n\n= \n\n= \n\n= \n\n");
+    const size_t before = run.err.find("Black time: 00:00:30");
     ASSERT_NE(before, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Black time: 00:30:00", before), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Black time: 00:01:00", before), std::string::npos) << run.err;
+
+    // A move of a loaded game is thought within the byo-yomi, not on a
+    // default clock of 30 minutes (tens of seconds on 9x9).
+    ScratchDir dir;
+    write_file(dir.file("opening.sgf"), "(;GM[1]SZ[9]KM[7];B[ee];W[cc];B[gg];W[cg];B[gc];W[dd])");
+    LiveEngine engine({"--gtp", "--quiet", "--noponder", "-t", "2"});
+    double waited_ms = 0.0;
+    EXPECT_EQ(engine.timed_exchange("time_settings 0 1 1", 10000, waited_ms), "= \n\n");
+    EXPECT_EQ(engine.timed_exchange("loadsgf " + dir.file("opening.sgf"), 10000, waited_ms),
+              "= \n\n");
+    EXPECT_EQ(engine.timed_exchange("genmove w", 60000, waited_ms).rfind("= ", 0), 0u);
+    EXPECT_LT(waited_ms, 10000.0);
 }
 
 TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
@@ -116,6 +128,17 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
     EngineRun run = run_gtp(input);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(without_result(run.out), expected);
+}
+
+TEST(SgfCommands, LoadsgfStopsShortOfDamageFurtherOn) {
+    ScratchDir dir;
+    // The third move is on a stone.
+    write_file(dir.file("damaged.sgf"), "(;GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])");
+    const std::string load = "loadsgf " + dir.file("damaged.sgf");
+    EngineRun run = run_gtp(load + " 3\n" + load + " 4\n" + load + "\nprintsgf\n");
+    EXPECT_EQ(without_result(run.out),
+              "= \n\n? Illegal move\n\n? Illegal move\n\n"
+              "= (;GM[1]FF[4]RU[Chinese]SZ[9]KM[6.5]PB[Vantu 0.10.0]PW[Human]\n;B[ee];W[cc])\n\n");
 }
 
 TEST(SgfCommands, PrintedRecordsLoadBackToTheSameGame) {

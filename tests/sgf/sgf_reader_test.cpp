@@ -77,6 +77,13 @@ TEST(SplitSgfGames, CutsEachGameBehindItsRootSemicolon) {
     EXPECT_EQ(read_games(two, ALL_GAMES), (std::vector<std::string>{"B[aa]C[x\\)(])", "W[bb])"}));
 }
 
+TEST(SplitSgfGames, TextBetweenGamesIsSkipped) {
+    TempDir dir;
+    EXPECT_EQ(read_games(dir.write("stray.sgf", "(;SZ[9];B[aa]))\n)(;B[bb]) [ ( ] \\(;W[cc])"),
+                         ALL_GAMES),
+              (std::vector<std::string>{"SZ[9];B[aa])", "B[bb])", "W[cc])"}));
+}
+
 TEST(SplitSgfGames, IncompleteFilesYieldTheGameTheyOpen) {
     TempDir dir;
     struct Case {
@@ -167,7 +174,8 @@ TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
     EXPECT_EQ(values_of(root, "GC"), std::vector<std::string>{"a]b"});
     EXPECT_EQ(values_of(root, "AB"), (std::vector<std::string>{"aa", "bb", "cc"}));
     EXPECT_EQ(values_of(root, "C"), std::vector<std::string>{"one\ntwo"});
-    EXPECT_EQ(values_of(root, "AddWhite"), std::vector<std::string>{"dd"});
+    // Lower-case letters in a name are not part of it.
+    EXPECT_EQ(values_of(root, "AW"), std::vector<std::string>{"dd"});
     EXPECT_EQ(root.properties.count("X"), 0u);
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(values_of(root.children[0], "PL"), std::vector<std::string>{"W"});

@@ -33,20 +33,31 @@ float judged_score(const TrackedPosition& position) {
     return final_area_score(position, nullptr);
 }
 
-Game load_game(const std::string& text) {
+// As loadsgf loads it: the position before move moves + 1, all of the main
+// line for -1.
+Game load_game(const std::string& text, int moves = -1) {
     SgfNode root;
-    root.load_text(text);
-    return root.game_after(-1);
+    root.load_root(text);
+    return root.game_after(moves);
 }
 
-// The record the engine writes loads back to the same position, score
-// included: the full hash covers the stones, the prisoners, the side to move
-// and the passes, the score the komi and the handicap.
+// The record the engine writes loads back to the same game, move by move and
+// score included: each snapshot's full hash covers the stones, the prisoners,
+// the side to move and the passes after its move and the setup behind it, the
+// score the komi and the handicap.
 void expect_round_trip(const Game& game) {
     const std::string record = game_to_sgf(game, judged_score);
     SCOPED_TRACE(record);
     // The writer's text is a whole file: the reader takes it behind "(;".
     const Game again = load_game(record.substr(2));
+    ASSERT_EQ(again.history.size(), game.history.size());
+    for (std::size_t m = 0; m < game.history.size(); ++m) {
+        SCOPED_TRACE("move " + std::to_string(m));
+        EXPECT_EQ(again.history[m].full_hash, game.history[m].full_hash);
+        if (m == 0) continue;
+        EXPECT_EQ(again.history[m].last_move, game.history[m].last_move);
+        EXPECT_EQ(again.history[m].last_move_color, game.history[m].last_move_color);
+    }
     EXPECT_EQ(again.full_hash, game.full_hash);
     EXPECT_EQ(again.stones_hash_history, game.stones_hash_history);
     EXPECT_EQ(again.handicap, game.handicap);
@@ -65,6 +76,7 @@ struct RecordCase {
     int black_prisoners;
     int white_prisoners;
     const char* error;
+    int moves = -1;  // the moves loaded
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
@@ -80,7 +92,7 @@ TEST_P(SgfRecord, LoadsToItsPositionAndBackFromTheEnginesRecord) {
     const RecordCase& c = GetParam();
     Game game;
     try {
-        game = load_game(c.text);
+        game = load_game(c.text, c.moves);
     } catch (const SgfError& error) {
         EXPECT_EQ(error.what(), std::string(c.error));
         return;
@@ -154,6 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                    BLACK, 0, 0, "illegal setup"},
         RecordCase{"point_set_twice", "SZ[9]AB[aa:bb]AW[bb])", "", "", BLACK, 0, 0,
                    "illegal setup"},
+        // The colour of a move followed by setup or PL, and the setup itself.
+        RecordCase{"setup_turning_the_last_stones",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];AW[ee]AB[cc];B[gg])", "C7 G3", "E5", WHITE,
+                   0, 0, OK},
+        RecordCase{"setup_emptying_the_last_stone",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];AE[cc];W[gg])", "E5", "G3", BLACK, 0, 0, OK},
+        RecordCase{"setup_after_a_pass", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[];AB[cc];W[gg])", "C7 E5",
+                   "G3", BLACK, 0, 0, OK},
+        RecordCase{"player_after_a_pass", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[];PL[W];W[cc])", "E5",
+                   "C7", BLACK, 0, 0, OK},
+        // Komi as written, and a lead smaller than a tenth of a point.
+        RecordCase{"komi_of_two_decimals", "GM[1]FF[4]SZ[9]KM[6.25];B[ee];W[cc])", "E5", "C7",
+                   BLACK, 0, 0, OK},
+        RecordCase{"black_ahead_by_less_than_a_tenth",
+                   "GM[1]FF[4]SZ[9]KM[6.96]AB[da:di][ea:eh]AW[fa:fi][ei])",
+                   "D1 D2 D3 D4 D5 D6 D7 D8 D9 E2 E3 E4 E5 E6 E7 E8 E9",
+                   "E1 F1 F2 F3 F4 F5 F6 F7 F8 F9", BLACK, 0, 0, OK},
+        // Names spelt out, as older records write them.
+        RecordCase{"names_with_lower_case_letters",
+                   "GaMe[1]FF[3]SiZe[9]KoMi[5.5]AddBlack[cc];Black[ee];White[gg])", "C7 E5", "G3",
+                   BLACK, 0, 0, OK},
+        // Damage past the moves loaded does not matter; reached, it fails.
+        RecordCase{"damage_after_the_moves_loaded",
+                   "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "E5", "C7", BLACK, 0, 0,
+                   OK, 2},
+        RecordCase{"damage_reached", "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "",
+                   "", BLACK, 0, 0, "Illegal move", 3},
         // A record cut off inside a value keeps the moves before it.
         RecordCase{"cut_off_in_a_move", "GM[1]FF[4]SZ[9]KM[6.5];B[cc];W[g", "C7", "", WHITE, 0, 0,
                    OK}),

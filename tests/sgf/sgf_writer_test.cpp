@@ -116,18 +116,39 @@ TEST_F(GameToSgf, StartStonesAreSetupAndOnlyTheGamesHandicapIsWritten) {
     }
 }
 
-TEST_F(GameToSgf, EvenScoreIsADraw) {
-    // Every empty point is a one-point eye, so the playouts change nothing:
-    // black's 28 points against white's 21 and komi 7.
+// Every empty point is a one-point eye, so the playouts change nothing:
+// black's 28 points against white's 21.
+Game seven_points_ahead(float komi) {
     Game game = game_from_rows({". X . X O . O", "X X X X O O O", ". X . X O . O", "X X X X O O O",
                                 ". X . X O . O", "X X X X O O O", "X X X X O O ."},
                                BLACK);
-    game.komi = 7.0f;
+    game.komi = komi;
     game.rebase_history();
-    const std::string record = game_to_sgf(game, playout_score);
+    return game;
+}
+
+TEST_F(GameToSgf, EvenScoreIsADraw) {
+    const std::string record = game_to_sgf(seven_points_ahead(7.0f), playout_score);
     EXPECT_NE(record.find("KM[7.0]PB[Vantu 0.10.0]PW[Human]RE[0]\n"), std::string::npos) << record;
     Game empty = empty_game(9, 0.0f);
     EXPECT_NE(game_to_sgf(empty, playout_score).find("PW[Human]RE[0]\n"), std::string::npos);
+}
+
+TEST_F(GameToSgf, KomiAndResultAreWrittenExactly) {
+    struct Case {
+        float komi;
+        const char* written;
+    };
+    const Case cases[] = {
+        {6.96f, "KM[6.96]PB[Vantu 0.10.0]PW[Human]RE[B+0.04]"},
+        {7.25f, "KM[7.25]PB[Vantu 0.10.0]PW[Human]RE[W+0.25]"},
+        {6.5f, "KM[6.5]PB[Vantu 0.10.0]PW[Human]RE[B+0.5]"},
+        {-0.125f, "KM[-0.125]PB[Vantu 0.10.0]PW[Human]RE[B+7.125]"},
+    };
+    for (const Case& c : cases) {
+        const std::string record = game_to_sgf(seven_points_ahead(c.komi), playout_score);
+        EXPECT_NE(record.find(c.written), std::string::npos) << record;
+    }
 }
 
 }  // namespace

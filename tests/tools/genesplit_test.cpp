@@ -64,6 +64,7 @@ TEST(CountGamesByParentheses, CountsTheWayTheToolDoes) {
         {"an unclosed parenthesis in a comment", "(;C[a (smile])(;B[aa])", 0},
         {"a closing one in a comment", "(;C[)(])", 2},
         {"an escaped one", "(;C[\\)])", 1},
+        {"stray closing ones between games", ")(;GM[1];B[aa]))\n)(;GM[1])", 2},
         {"one behind a multi-byte character", "(;C[\xc3\xa9(])", 1},
     };
     ScratchDirectory directory;
@@ -160,6 +161,11 @@ TEST_F(GeneSplit, RunsOverTheToolsOwnCountOfGames) {
          game_text(16) + game_text(16, "C[(]") + game_text(16),
          {"win\\1.sgf"},
          "Total games in file: 1\nScore: 0.800000\nDumping WIN\nGENETIC moving to next game\n"},
+        {"a stray closing parenthesis hides no game",
+         game_text(16) + ")" + game_text(16),
+         {"win\\1.sgf", "win\\2.sgf"},
+         "Total games in file: 2\nScore: 0.800000\nDumping WIN\nGENETIC moving to next game\n"
+         "Score: 0.800000\nDumping WIN\nGENETIC moving to next game\n"},
         {"a count beyond the games read stops at the last",
          game_text(16, "C[)(]"),
          {"win\\1.sgf"},

@@ -606,11 +606,6 @@ void SgfNode::apply_own_properties(bool is_root) {
     apply_node(*this, is_root, position);
 }
 
-void SgfNode::apply_properties() {
-    apply_own_properties(true);
-    fill_descendants();
-}
-
 void SgfNode::fill_descendants() {
     std::size_t history_entries = position.stones_hash_history.size();
 

@@ -136,7 +136,13 @@ struct SgfNode {
     // further than that game. Throws SgfError "SGF game index out of range"
     // when the file holds no such game.
     void load_file(const std::string& path, std::size_t index);
-    // Parses one game text into this new node and fills in every position.
+    // Parses one game text into this new node, interprets the root's
+    // properties, then gives every descendant its position, depth first,
+    // children in order. Throws SgfError "bad handicap" for an HA count
+    // outside 0..N*N, "illegal setup" for a setup leaving a string without a
+    // liberty or naming a point twice, "Illegal move" for a move on a stone.
+    // A descendant that fails is cut off with every node not yet filled in,
+    // so each node left holds its position.
     void load_text(const std::string& text);
     // Parses one game text into this new node and sets up the root alone:
     // all that game_after needs, so that damage past the moves it replays
@@ -148,13 +154,6 @@ struct SgfNode {
     // for a whole record); a root that cannot be set up throws its SgfError,
     // and a record refused as too large throws SgfTooLarge.
     std::string load_text_up_to_damage(const std::string& text);
-    // Interprets this root's properties, then gives every descendant its
-    // position, depth first, children in order. Throws SgfError "bad
-    // handicap" for an HA count outside 0..N*N, "illegal setup" for a setup
-    // leaving a string without a liberty or naming a point twice, "Illegal
-    // move" for a move on a stone. A descendant that fails is cut off with
-    // every node not yet filled in, so each node left holds its position.
-    void apply_properties();
     SgfNode& append_child(const SgfNode& node);
 
     // The first "B" (BLACK) or "W" (WHITE) value as a move code; NO_MOVE
@@ -170,7 +169,7 @@ struct SgfNode {
     // line replayed up to max_moves moves, with the setup of every node
     // before the next move; a negative limit means no limit. The nodes
     // below the root are replayed from their properties, so only the root
-    // needs to be set up; a node replayed fails as in apply_properties, and
+    // needs to be set up; a node replayed fails as in load_text, and
     // a main line beyond MAX_SGF_HISTORY_ENTRIES throws SgfTooLarge.
     Game game_after(int max_moves) const;
 
@@ -185,7 +184,8 @@ struct SgfNode {
     void apply_game_properties();
     // Setup, then the move, then the side to move.
     void apply_own_properties(bool is_root);
-    // apply_properties below the root, whose position is already set.
+    // The positions of every descendant, as load_text gives them; the
+    // root's position is already set.
     void fill_descendants();
     void inherit_position(const TrackedPosition& parent);
 };

@@ -149,41 +149,42 @@ std::uint64_t ClosedArea::stones_key() const {
     return key;
 }
 
-std::vector<int> ClosedArea::final_owners() const {
-    std::vector<int> owners(cells_.size(), EMPTY);
-    std::vector<std::uint8_t> seen(cells_.size(), 0);
-    std::vector<int> region;
+const std::vector<int>& ClosedArea::final_owners() {
+    // Scored at every end of the search: the scratch vectors are members, and
+    // an owner of -1 marks an empty point no region walk has reached yet.
+    constexpr int UNSEEN = -1;
+    owners_.assign(cells_.size(), UNSEEN);
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         if (cells_[i] != NONE) {
-            owners[i] = color_of(cells_[i]);
+            owners_[i] = color_of(cells_[i]);
             continue;
         }
-        if (seen[i]) continue;
+        if (owners_[i] != UNSEEN) continue;
         // An empty region belongs to the one colour whose stones it reaches.
-        region.assign(1, static_cast<int>(i));
-        seen[i] = 1;
+        region_.assign(1, static_cast<int>(i));
+        owners_[i] = EMPTY;
         int reaches = 0;
-        for (std::size_t k = 0; k < region.size(); ++k) {
-            const auto r = static_cast<std::size_t>(region[k]);
+        for (std::size_t k = 0; k < region_.size(); ++k) {
+            const auto r = static_cast<std::size_t>(region_[k]);
             reaches |= walls_next_[r];
             for (int n : neighbors_[r]) {
                 const auto m = static_cast<std::size_t>(n);
                 const int color = color_of(cells_[m]);
                 if (color == BLACK) reaches |= 1;
                 if (color == WHITE) reaches |= 2;
-                if (cells_[m] == NONE && !seen[m]) {
-                    seen[m] = 1;
-                    region.push_back(n);
+                if (cells_[m] == NONE && owners_[m] == UNSEEN) {
+                    owners_[m] = EMPTY;
+                    region_.push_back(n);
                 }
             }
         }
         const int owner = reaches == 1 ? BLACK : reaches == 2 ? WHITE : EMPTY;
-        for (int r : region) owners[static_cast<std::size_t>(r)] = owner;
+        for (int r : region_) owners_[static_cast<std::size_t>(r)] = owner;
     }
-    return owners;
+    return owners_;
 }
 
-int ClosedArea::score_for_black() const {
+int ClosedArea::score_for_black() {
     int score = 0;
     for (int owner : final_owners()) {
         if (owner == BLACK) ++score;

@@ -71,8 +71,9 @@ class ClosedArea {
     // stones to removed and freed_.
     void remove_if_dead(int point, int& removed);
     std::uint64_t stones_key() const;
-    int score_for_black() const;
-    std::vector<int> final_owners() const;
+    int score_for_black();
+    // The colour each point belongs to as the area stands, counted by area.
+    const std::vector<int>& final_owners();
     // The score for color of the best line from here (negamax, alpha-beta);
     // best_move, when given, receives the move that reaches it.
     int search(int color, int passes, int alpha, int beta, int depth, int* best_move);
@@ -87,6 +88,8 @@ class ClosedArea {
     // Scratch for string and region walks.
     std::vector<int> string_;
     std::vector<std::uint8_t> seen_;
+    std::vector<int> owners_;
+    std::vector<int> region_;
     // The points the last move's captures emptied.
     std::vector<int> freed_;
     // The stones the last move took.

@@ -9,6 +9,7 @@
 
 #include "board/owner_stats.h"
 #include "board/playout.h"
+#include "board/random.h"
 
 namespace {
 
@@ -44,12 +45,37 @@ struct DeadEstimate {
     std::array<float, DEAD_STONE_PLAYOUTS> margins{};
 };
 
+// A seed that depends on exactly what same_playout_start compares, so that
+// one position gets one verdict in every process and on every thread.
+std::uint32_t playout_seed(const Position& position) {
+    std::uint64_t h = position.compute_stones_hash();
+    for (const int term : {position.size, position.side_to_move, position.passes,
+                           position.ko_point}) {
+        h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(term))) *
+            0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 DeadEstimate run_dead_estimate(const Position& position) {
     DeadEstimate estimate{position, {}, {}};
     KeptCounts kept{};
     const float offset = static_cast<float>(position.handicap) + position.komi;
+    // The playouts start from the points and the rules state alone: the move
+    // number (which sets the playouts' move limit) and the last moves (which
+    // steer the playout policy) differ between a game played and the same
+    // game loaded, and must not change the verdict.
+    Position start = position;
+    start.move_number = 0;
+    start.last_move = NO_MOVE;
+    start.move_before_last = NO_MOVE;
+    start.last_move_captured = false;
+    Xoroshiro128Plus& rng = thread_rng();
+    const Xoroshiro128Plus thread_sequence = rng;
+    rng.seed(playout_seed(position));
     std::size_t k = 0;
-    repeat_playouts(position, DEAD_STONE_PLAYOUTS,
+    repeat_playouts(start, DEAD_STONE_PLAYOUTS,
                     [&](const PlayoutResult& result, const Position& end) {
                         estimate.margins[k++] = result.raw_score + offset;
                         for_each_point(position, [&](int v) {
@@ -58,6 +84,7 @@ DeadEstimate run_dead_estimate(const Position& position) {
                             }
                         });
                     });
+    rng = thread_sequence;
     estimate.dead = dead_set_from_kept_counts(position, kept);
     return estimate;
 }

@@ -230,12 +230,14 @@ int Search::find_move(int color, int flags, int budget) {
             budget, root_cost.estimate(), root_cost.quick_run());
     }
     // In the end phase (the opponent passed, or cleanup) the judgement of
-    // the position decides the pass and keeps seki liberties out of the
-    // root; it reads within half the budget and the search has the rest.
+    // the position decides the pass and keeps seki liberties and fills of
+    // living strings out of the root; it reads within half the budget and
+    // the search has the rest.
     const bool end_phase = game->last_move == PASS_MOVE || (flags & KEEP_SEKI);
-    const VertexSet seki = end_phase ? seki_liberties(*game, std::max(0, budget / 2)) : VertexSet{};
+    const VertexSet left_out =
+        end_phase ? end_phase_left_out(*game, color, std::max(0, budget / 2)) : VertexSet{};
     estimate_root();
-    prepare_root(color, seki, affordable);
+    prepare_root(color, left_out, affordable);
     if (affordable) {
         root_cost.record_full(elapsed_centiseconds(start, now()));
     } else {

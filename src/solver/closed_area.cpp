@@ -13,13 +13,15 @@ constexpr int TABLE_BITS = 20;
 constexpr std::int8_t EXACT = 0;
 constexpr std::int8_t LOWER = 1;
 constexpr std::int8_t UPPER = 2;
-// Nodes between two looks at the clock.
-constexpr long CLOCK_CHECK_PERIOD = 1024;
+// Nodes between two looks at the clock: few, as a node of an area with
+// hundreds of stones costs tens of microseconds.
+constexpr long CLOCK_CHECK_PERIOD = 32;
 constexpr int NO_MOVE_YET = -2;
 
 // Keys for the side to move and a pending pass, apart from the points'.
 constexpr std::uint64_t WHITE_TO_MOVE_KEY = 0x9e3779b97f4a7c15ull;
 constexpr std::uint64_t PASS_PENDING_KEY = 0xc2b2ae3d27d4eb4full;
+constexpr std::uint64_t KO_KEY_STEP = 0x94d049bb133111ebull;
 // Odd, so that the salts of the areas one thread reads never repeat.
 constexpr std::uint64_t AREA_SALT_STEP = 0xd6e8feb86659fd93ull;
 
@@ -121,17 +123,37 @@ bool ClosedArea::play(int point, int color) {
         cells_[p] = NONE;
         return false;
     }
-    if (removed > NAKADE_MAX_STONES) {
-        const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
-        for (int f : freed_) cells_[static_cast<std::size_t>(f)] = wall;
-        // Strings of the other colour whose last liberties were in the
-        // freed space go with it.
-        int more = 0;
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            if (cells_[i] == other) remove_if_dead(static_cast<int>(i), more);
+    ko_ = takes_a_ko(point, color) ? freed_.front() : -1;
+    if (removed > NAKADE_MAX_STONES) remove_strings_next_to_freed(color);
+    return true;
+}
+
+void ClosedArea::remove_strings_next_to_freed(int color) {
+    const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
+    const std::uint8_t other = color == BLACK ? WHITE_STONE : BLACK_STONE;
+    for (int f : freed_) cells_[static_cast<std::size_t>(f)] = wall;
+    // Only strings that touched the freed space can have lost their last
+    // liberties to it; a removal appends to freed_, which is walked by index.
+    int more = 0;
+    const std::size_t walled = freed_.size();
+    for (std::size_t k = 0; k < walled; ++k) {
+        for (int n : neighbors_[static_cast<std::size_t>(freed_[k])]) {
+            if (cells_[static_cast<std::size_t>(n)] == other) remove_if_dead(n, more);
         }
     }
-    return true;
+}
+
+bool ClosedArea::takes_a_ko(int point, int color) const {
+    const auto p = static_cast<std::size_t>(point);
+    if (captured_ != 1 || (walls_next_[p] & (color == BLACK ? 1 : 2))) return false;
+    // A lone stone whose only liberty is the point it just emptied.
+    int liberties = 0;
+    for (int n : neighbors_[p]) {
+        const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+        if (color_of(cell) == color) return false;
+        if (cell == NONE) ++liberties;
+    }
+    return liberties == 1;
 }
 
 bool ClosedArea::fills_own_eye(int point, int color) const {
@@ -207,7 +229,8 @@ int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, in
     }
 
     const std::uint64_t key = stones_key() ^ salt_ ^ (color == WHITE ? WHITE_TO_MOVE_KEY : 0) ^
-                              (passes ? PASS_PENDING_KEY : 0);
+                              (passes ? PASS_PENDING_KEY : 0) ^
+                              (static_cast<std::uint64_t>(ko_ + 1) * KO_KEY_STEP);
     Entry& entry = table()[key & ((std::size_t{1} << TABLE_BITS) - 1)];
     int first_try = NO_MOVE_YET;
     if (entry.key == key) {
@@ -223,28 +246,34 @@ int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, in
     int chosen = NO_MOVE_YET;
     std::vector<std::uint8_t>& saved = saves_[static_cast<std::size_t>(depth)];
     saved = cells_;
+    const int ko = ko_;
     const int point_count = static_cast<int>(cells_.size());
     // The remembered best move first, then the captures, then the pass,
     // then the other points.
     auto try_move = [&](int move, int round) {
         int child = 0;
         if (move == PASS_MOVE) {
+            ko_ = -1;
             child = search(1 - color, passes + 1, -beta, -alpha, depth + 1, nullptr);
+            ko_ = ko;
         } else {
-            if (fills_own_eye(move, color) || !play(move, color)) return;
+            if (move == ko || fills_own_eye(move, color) || !play(move, color)) return;
             if ((round == 1) != (captured_ > 0) && round != 0) {
                 cells_ = saved;
+                ko_ = ko;
                 return;
             }
             const std::uint64_t stones = stones_key();
             if (std::find(line_.begin(), line_.end(), stones) != line_.end()) {
                 cells_ = saved;
+                ko_ = ko;
                 return;
             }
             line_.push_back(stones);
             child = search(1 - color, 0, -beta, -alpha, depth + 1, nullptr);
             line_.pop_back();
             cells_ = saved;
+            ko_ = ko;
         }
         const int value = -child;
         if (value > best) {
@@ -271,8 +300,7 @@ int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, in
     return best;
 }
 
-ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadline,
-                                    std::vector<int>& owners) {
+ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadline, Line& line) {
     const std::vector<std::uint8_t> start = cells_;
     nodes_ = 0;
     node_limit_ = node_limit;
@@ -280,6 +308,7 @@ ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadlin
     depth_limit_ = 4 * static_cast<int>(cells_.size()) + 16;
     saves_.assign(static_cast<std::size_t>(depth_limit_) + 2, {});
     line_.assign(1, stones_key());
+    ko_ = -1;
     const int bound = static_cast<int>(cells_.size()) + 1;
     Result result = Result::READ;
     try {
@@ -287,10 +316,13 @@ ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadlin
         // position reached, answered mostly from the table.
         int color = first;
         int passes = 0;
+        line.first_move = PASS_MOVE;
         for (int depth = 0; passes < 2 && depth < depth_limit_; ++depth) {
             int move = PASS_MOVE;
             search(color, passes, -bound, bound, depth, &move);
+            if (depth == 0) line.first_move = move;
             if (move == PASS_MOVE || !play(move, color)) {
+                ko_ = -1;
                 ++passes;
             } else {
                 line_.push_back(stones_key());
@@ -298,7 +330,7 @@ ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadlin
             }
             color = 1 - color;
         }
-        owners = final_owners();
+        line.owners = final_owners();
     } catch (const GiveUp& give_up) {
         result = give_up.why;
     }

@@ -21,7 +21,8 @@ constexpr int NAKADE_MAX_STONES = 6;
 // around it are living walls: they are never captured and a string joined
 // to one lives. A capture of more than NAKADE_MAX_STONES stones leaves the
 // capturer a living eye space: its points become the capturer's wall.
-// Repeating a position of the line played so far is not allowed.
+// A ko may not be retaken at once, and repeating a position of the line
+// played so far is not allowed.
 //
 // The search is exhaustive (alpha-beta on the area's score, a transposition
 // table, captures tried first) and gives up past a node limit or a deadline.
@@ -38,11 +39,23 @@ class ClosedArea {
 
     enum class Result { READ, TOO_LARGE, OUT_OF_TIME };
 
+    // The end of a read line: for each of the area's points in order, the
+    // colour it belongs to at the end of the best line (BLACK, WHITE, or
+    // EMPTY for neither), and the line's first move (an index into the
+    // area's points, or PASS_MOVE).
+    struct Line {
+        std::vector<int> owners;
+        int first_move = PASS_MOVE;
+    };
+
     // Plays the area out with first moving first, each side maximising its
-    // score in the area. On READ, owners gets, for each of the area's points
-    // in order, the colour it belongs to at the end of the best line
-    // (BLACK, WHITE, or EMPTY for neither).
-    Result read(int first, long node_limit, Deadline deadline, std::vector<int>& owners);
+    // score in the area; line is filled on READ. Gives up after node_limit
+    // nodes (TOO_LARGE) or at the deadline (OUT_OF_TIME).
+    Result read(int first, long node_limit, Deadline deadline, Line& line);
+
+    // The nodes the last read visited.
+    long nodes() const { return nodes_; }
+    int point_count() const { return static_cast<int>(cells_.size()); }
 
   private:
     // Cell contents: empty, a stone of either colour, or a point that became
@@ -60,7 +73,12 @@ class ClosedArea {
     };
 
     static int color_of(std::uint8_t cell);
+    // Plays a stone (false when it is a suicide), taking off what it
+    // captures and setting ko_ for the opponent.
     bool play(int point, int color);
+    // Whether the stone just played at point took a ko: one stone captured
+    // by a lone stone left with that point as its only liberty.
+    bool takes_a_ko(int point, int color) const;
     // Whether every neighbour of the empty point is color's: filling such an
     // eye only takes a liberty from its own strings.
     bool fills_own_eye(int point, int color) const;
@@ -70,6 +88,9 @@ class ClosedArea {
     // Takes the string at point off when it has no liberty, adding its
     // stones to removed and freed_.
     void remove_if_dead(int point, int& removed);
+    // After a capture turned freed_ into color's wall: the strings of the
+    // other colour next to it that lost their last liberty go too.
+    void remove_strings_next_to_freed(int color);
     std::uint64_t stones_key() const;
     int score_for_black();
     // The colour each point belongs to as the area stands, counted by area.
@@ -101,6 +122,8 @@ class ClosedArea {
     static std::vector<Entry>& table();
     // Sets this area's keys apart from other areas' in the shared table.
     std::uint64_t salt_ = 0;
+    // The point the side to move may not take back at once (a ko), or -1.
+    int ko_ = -1;
     long nodes_ = 0;
     long node_limit_ = 0;
     int depth_limit_ = 0;

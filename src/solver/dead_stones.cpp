@@ -12,6 +12,299 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Nodes the reading of one small eye space may take to show that a group
+// lives in it, and the work all such readings of a position may take.
+constexpr long EYE_SPACE_NODE_LIMIT = 20000;
+constexpr long EYE_SPACE_WORK_LIMIT = 600000;
+
+template <typename Visit>
+void for_each_point(const Board& board, Visit&& visit) {
+    for (int x = 1; x <= board.size; ++x) {
+        for (int y = 1; y <= board.size; ++y) visit(board.vertex_at(x, y));
+    }
+}
+
+bool is_stone(int color) { return color == BLACK || color == WHITE; }
+
+// The connected parts of the points that pass keep, each grown from a start
+// point through side neighbours.
+template <typename Keep>
+std::vector<std::vector<int>> connected_parts(const Board& board, const std::vector<int>& starts,
+                                              Keep&& keep) {
+    std::vector<std::vector<int>> parts;
+    VertexSet seen;
+    for (int start : starts) {
+        if (seen.test(static_cast<std::size_t>(start)) || !keep(start)) continue;
+        std::vector<int> part(1, start);
+        seen.set(static_cast<std::size_t>(start));
+        for (std::size_t k = 0; k < part.size(); ++k) {
+            for (int offset : board.side_offsets) {
+                const int n = part[k] + offset;
+                if (board.point_color[n] == OFF_BOARD || seen.test(static_cast<std::size_t>(n)) ||
+                    !keep(n)) {
+                    continue;
+                }
+                seen.set(static_cast<std::size_t>(n));
+                part.push_back(n);
+            }
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// The string ids of color's strings next to any of the points.
+std::vector<int> strings_next_to(const Board& board, const std::vector<int>& points, int color) {
+    std::vector<int> ids;
+    for (int v : points) {
+        for (int offset : board.side_offsets) {
+            const int n = v + offset;
+            if (board.point_color[n] != color) continue;
+            const int id = board.string_id[n];
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+bool next_to_color(const Board& board, int v, int color) {
+    for (int offset : board.side_offsets) {
+        if (board.point_color[v + offset] == color) return true;
+    }
+    return false;
+}
+
+// An eye space: empty points that touch stones of color only, and the
+// strings around it.
+struct EyeSpace {
+    int color = EMPTY;
+    std::vector<int> points;
+    std::vector<int> strings;
+    // Large enough, or read out, to give its strings life on its own.
+    bool sufficient = false;
+    bool read = false;
+    // A wide region that both colours touch and neither closes: open play
+    // that reading cannot reach, where the playouts' verdict decides which
+    // strings it keeps alive. It is no one's eye space.
+    bool open = false;
+};
+
+// Whether the string through root has every neighbour in the region: a
+// string floating inside it, with no other liberty and no enemy next to it.
+bool floats_in(const Board& board, int root, const VertexSet& region) {
+    int stone = root;
+    do {
+        for (int offset : board.side_offsets) {
+            const int n = stone + offset;
+            const int color = board.point_color[n];
+            if (color == EMPTY && !region.test(static_cast<std::size_t>(n))) return false;
+            if (is_stone(color) && color != board.point_color[root]) return false;
+        }
+        stone = board.next_stone[stone];
+    } while (stone != root);
+    return true;
+}
+
+// The eye spaces of the board. An empty region touching one colour is one.
+// A region touching both is closed by color when, with its points next to
+// the other colour taken away, what is left still touches color, and either
+// nothing of it would touch the other colour with color's neighbours taken
+// away, or the other colour's strings there float inside the region (a dead
+// stone in a wide territory): then each such part is color's eye space, and
+// the points taken away are outside liberties, left to the areas.
+std::vector<EyeSpace> eye_spaces(const Board& board) {
+    std::vector<int> empty_points;
+    for_each_point(board, [&](int v) {
+        if (board.point_color[v] == EMPTY) empty_points.push_back(v);
+    });
+    const auto regions = connected_parts(board, empty_points,
+                                         [&](int v) { return board.point_color[v] == EMPTY; });
+    std::vector<EyeSpace> spaces;
+    for (const std::vector<int>& region : regions) {
+        int borders = 0;
+        for (int v : region) {
+            for (int color : {BLACK, WHITE}) {
+                if (next_to_color(board, v, color)) borders |= 1 << color;
+            }
+        }
+        if (borders == 1 << BLACK || borders == 1 << WHITE) {
+            spaces.push_back({borders == 1 << BLACK ? BLACK : WHITE, region, {}});
+            continue;
+        }
+        if (borders != 3) continue;
+        VertexSet in_region;
+        for (int v : region) in_region.set(static_cast<std::size_t>(v));
+        std::vector<std::vector<int>> parts[2];
+        bool all_float[2];
+        for (int color : {BLACK, WHITE}) {
+            const int other = 1 - color;
+            parts[color] = connected_parts(board, region,
+                                           [&](int v) { return !next_to_color(board, v, other); });
+            std::erase_if(parts[color],
+                          [&](const std::vector<int>& part) {
+                              return strings_next_to(board, part, color).empty();
+                          });
+            all_float[color] = true;
+            for (int id : strings_next_to(board, region, color)) {
+                if (!floats_in(board, id, in_region)) all_float[color] = false;
+            }
+        }
+        bool closed = false;
+        for (int color : {BLACK, WHITE}) {
+            const int other = 1 - color;
+            if (parts[color].empty() || all_float[color]) continue;
+            if (!parts[other].empty() && !all_float[other]) continue;
+            closed = true;
+            for (std::vector<int>& part : parts[color]) spaces.push_back({color, std::move(part), {}});
+        }
+        if (!closed && static_cast<int>(region.size()) >= WALL_REGION_POINTS) {
+            for (int color : {BLACK, WHITE}) {
+                EyeSpace space{color, region, {}};
+                space.open = true;
+                spaces.push_back(std::move(space));
+            }
+        }
+    }
+    for (EyeSpace& space : spaces) {
+        space.strings = strings_next_to(board, space.points, space.color);
+        space.sufficient = static_cast<int>(space.points.size()) >= WALL_REGION_POINTS;
+    }
+    return spaces;
+}
+
+// Whether the strings around a small eye space live in it alone: the other
+// colour moves first, play is only inside the space and on the strings, and
+// every other liberty of the strings is taken away beforehand.
+bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
+    const int other = 1 - space.color;
+    Board closed = board;
+    std::vector<int> points = space.points;
+    VertexSet inside;
+    for (int v : points) inside.set(static_cast<std::size_t>(v));
+    for (int id : space.strings) {
+        int stone = id;
+        do {
+            points.push_back(stone);
+            inside.set(static_cast<std::size_t>(stone));
+            stone = board.next_stone[stone];
+        } while (stone != id);
+    }
+    for (int v : points) {
+        for (int offset : board.side_offsets) {
+            const int n = v + offset;
+            if (board.point_color[n] == EMPTY && !inside.test(static_cast<std::size_t>(n))) {
+                closed.point_color[n] = static_cast<std::uint8_t>(other);
+            }
+        }
+    }
+    const long limit = std::min(EYE_SPACE_NODE_LIMIT,
+                                (EYE_SPACE_WORK_LIMIT - work) / static_cast<long>(points.size()));
+    if (limit <= 0) return false;
+    ClosedArea game(closed, points);
+    ClosedArea::Line line;
+    const ClosedArea::Result result = game.read(other, limit, Clock::time_point::max(), line);
+    work += game.nodes() * static_cast<long>(points.size());
+    if (result != ClosedArea::Result::READ) return false;
+    for (std::size_t i = space.points.size(); i < points.size(); ++i) {
+        if (line.owners[i] != space.color) return false;
+    }
+    return true;
+}
+
+// The walls and the board the areas are read on: walls' eye spaces painted
+// in their colour, so that the areas see them as walls.
+struct Walls {
+    VertexSet stones;
+    Board painted;
+};
+
+Walls find_walls(const Position& position) {
+    const Board& board = position;
+    std::vector<EyeSpace> spaces = eye_spaces(board);
+    if (std::any_of(spaces.begin(), spaces.end(), [](const EyeSpace& s) { return s.open; })) {
+        const VertexSet playouts_dead = estimate_dead(position, nullptr);
+        for (EyeSpace& space : spaces) {
+            if (!space.open) continue;
+            std::erase_if(space.strings, [&](int id) {
+                return playouts_dead.test(static_cast<std::size_t>(id));
+            });
+        }
+    }
+    // Strings that may live: two liberties at least.
+    std::vector<char> lives(static_cast<std::size_t>(board.vertex_count), 0);
+    std::vector<int> candidates;
+    for_each_point(board, [&](int v) {
+        if (is_stone(board.point_color[v]) && board.string_id[v] == v &&
+            board.liberties_at(v) >= 2) {
+            candidates.push_back(v);
+        }
+    });
+    std::vector<char> space_holds(spaces.size(), 0);
+    long work = 0;
+    for (;;) {
+        // Benson's iteration: strings start alive and are dropped until what
+        // is left is consistent.
+        for (int id : candidates) lives[static_cast<std::size_t>(id)] = 1;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (std::size_t s = 0; s < spaces.size(); ++s) {
+                space_holds[s] = std::all_of(
+                    spaces[s].strings.begin(), spaces[s].strings.end(),
+                    [&](int id) { return lives[static_cast<std::size_t>(id)] != 0; });
+            }
+            for (int id : candidates) {
+                if (!lives[static_cast<std::size_t>(id)]) continue;
+                int held = 0;
+                bool sufficient = false;
+                for (std::size_t s = 0; s < spaces.size(); ++s) {
+                    const auto& strings = spaces[s].strings;
+                    if (!space_holds[s] ||
+                        std::find(strings.begin(), strings.end(), id) == strings.end()) {
+                        continue;
+                    }
+                    ++held;
+                    sufficient = sufficient || spaces[s].sufficient;
+                }
+                if (held < 2 && !sufficient) {
+                    lives[static_cast<std::size_t>(id)] = 0;
+                    changed = true;
+                }
+            }
+        }
+        // A group left with one small eye space may live in it alone; read
+        // each such space once and iterate again when one is sufficient.
+        bool found = false;
+        for (EyeSpace& space : spaces) {
+            if (space.sufficient || space.read) continue;
+            const bool possible = std::all_of(
+                space.strings.begin(), space.strings.end(), [&](int id) {
+                    return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
+                });
+            const bool needed =
+                std::any_of(space.strings.begin(), space.strings.end(),
+                            [&](int id) { return lives[static_cast<std::size_t>(id)] == 0; });
+            if (!possible || !needed) continue;
+            space.read = true;
+            if (lives_in_eye_space(board, space, work)) {
+                space.sufficient = true;
+                found = true;
+            }
+        }
+        if (!found) break;
+    }
+    Walls walls{{}, board};
+    for (int id : candidates) {
+        if (lives[static_cast<std::size_t>(id)]) mark_string(board, id, walls.stones);
+    }
+    for (std::size_t s = 0; s < spaces.size(); ++s) {
+        if (!space_holds[s] || spaces[s].open) continue;
+        for (int v : spaces[s].points) {
+            walls.painted.point_color[v] = static_cast<std::uint8_t>(spaces[s].color);
+        }
+    }
+    return walls;
+}
+
 enum class AreaState { UNREAD, DECIDED, UNDECIDED };
 
 struct Area {
@@ -20,152 +313,72 @@ struct Area {
     AreaState state = AreaState::UNREAD;
 };
 
-// What reading found in one position, kept while the position is asked
-// about.
-struct Judgement {
-    Position start;
-    // The areas to read, the smallest first.
+// The connected sets of points that are neither walls nor their eye spaces,
+// that hold a stone and few enough empty points to read: the cheapest first.
+std::vector<Area> contested_areas(const Board& board, const Walls& walls) {
+    std::vector<int> points;
+    for_each_point(board, [&](int v) { points.push_back(v); });
+    const auto parts = connected_parts(board, points, [&](int v) {
+        return !walls.stones.test(static_cast<std::size_t>(v)) &&
+               walls.painted.point_color[v] == board.point_color[v];
+    });
     std::vector<Area> areas;
-    // Stones of decided areas.
-    VertexSet alive;
-    VertexSet dead;
-    // Empty points of decided areas that neither line gave to a colour.
-    VertexSet neutral;
-    Clock::duration spent{};
-};
-
-// The empty regions of a board: each empty point's region, and per region
-// its size and the colours of the stones around it (bit 0 black, bit 1
-// white).
-struct EmptyRegions {
-    std::vector<int> region_of;
-    std::vector<int> sizes;
-    std::vector<int> borders;
-
-    explicit EmptyRegions(const Board& board)
-        : region_of(static_cast<std::size_t>(board.vertex_count), -1) {
-        std::vector<int> region;
-        for (int x = 1; x <= board.size; ++x) {
-            for (int y = 1; y <= board.size; ++y) {
-                const int start = board.vertex_at(x, y);
-                if (board.point_color[start] != EMPTY ||
-                    region_of[static_cast<std::size_t>(start)] >= 0) {
-                    continue;
-                }
-                const int id = static_cast<int>(sizes.size());
-                int border = 0;
-                region.assign(1, start);
-                region_of[static_cast<std::size_t>(start)] = id;
-                for (std::size_t k = 0; k < region.size(); ++k) {
-                    for (int offset : board.side_offsets) {
-                        const int n = region[k] + offset;
-                        const int color = board.point_color[n];
-                        if (color == BLACK || color == WHITE) border |= 1 << color;
-                        if (color == EMPTY && region_of[static_cast<std::size_t>(n)] < 0) {
-                            region_of[static_cast<std::size_t>(n)] = id;
-                            region.push_back(n);
-                        }
-                    }
-                }
-                sizes.push_back(static_cast<int>(region.size()));
-                borders.push_back(border);
-            }
+    for (const std::vector<int>& part : parts) {
+        Area area;
+        area.points = part;
+        for (int v : part) {
+            if (board.point_color[v] == EMPTY) ++area.empty_points;
         }
+        const bool has_stone = area.empty_points < static_cast<int>(part.size());
+        if (has_stone && area.empty_points <= MAX_AREA_EMPTY_POINTS) areas.push_back(std::move(area));
     }
-};
-
-// The stones of the strings that stand as living walls around the areas:
-// strings the playouts keep, with two liberties or more, next
-// to a large empty region or to two regions that only their colour touches.
-VertexSet living_walls(const Position& position) {
-    const VertexSet playouts_dead = estimate_dead(position, nullptr);
-    const EmptyRegions regions(position);
-    VertexSet walls;
-    std::vector<int> own;
-    for (int x = 1; x <= position.size; ++x) {
-        for (int y = 1; y <= position.size; ++y) {
-            const int v = position.vertex_at(x, y);
-            const int color = position.point_color[v];
-            if ((color != BLACK && color != WHITE) || position.string_id[v] != v ||
-                playouts_dead.test(static_cast<std::size_t>(v)) || position.liberties_at(v) < 2) {
-                continue;
-            }
-            bool large = false;
-            own.clear();
-            int stone = v;
-            do {
-                for (int offset : position.side_offsets) {
-                    const int n = stone + offset;
-                    if (position.point_color[n] != EMPTY) continue;
-                    const auto id =
-                        static_cast<std::size_t>(regions.region_of[static_cast<std::size_t>(n)]);
-                    if (regions.sizes[id] >= WALL_REGION_POINTS) large = true;
-                    if (regions.borders[id] == 1 << color &&
-                        std::find(own.begin(), own.end(), static_cast<int>(id)) == own.end()) {
-                        own.push_back(static_cast<int>(id));
-                    }
-                }
-                stone = position.next_stone[stone];
-            } while (stone != v);
-            if (large || own.size() >= 2) mark_string(position, v, walls);
-        }
-    }
-    return walls;
-}
-
-// The connected sets of points other than walls that hold a stone and few
-// enough empty points to read, the smallest first.
-std::vector<Area> contested_areas(const Position& position) {
-    const VertexSet walls = living_walls(position);
-    VertexSet seen = walls;
-    std::vector<Area> areas;
-    for (int x = 1; x <= position.size; ++x) {
-        for (int y = 1; y <= position.size; ++y) {
-            const int start = position.vertex_at(x, y);
-            if (seen.test(static_cast<std::size_t>(start))) continue;
-            Area area;
-            area.points.push_back(start);
-            seen.set(static_cast<std::size_t>(start));
-            for (std::size_t k = 0; k < area.points.size(); ++k) {
-                for (int offset : position.side_offsets) {
-                    const int n = area.points[k] + offset;
-                    if (position.point_color[n] == OFF_BOARD ||
-                        seen.test(static_cast<std::size_t>(n))) {
-                        continue;
-                    }
-                    seen.set(static_cast<std::size_t>(n));
-                    area.points.push_back(n);
-                }
-            }
-            for (int v : area.points) {
-                if (position.point_color[v] == EMPTY) ++area.empty_points;
-            }
-            const bool has_stone = area.empty_points < static_cast<int>(area.points.size());
-            if (has_stone && area.empty_points <= MAX_AREA_EMPTY_POINTS) {
-                areas.push_back(std::move(area));
-            }
-        }
-    }
-    std::stable_sort(areas.begin(), areas.end(),
-                     [](const Area& a, const Area& b) { return a.empty_points < b.empty_points; });
+    std::stable_sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) {
+        if (a.empty_points != b.empty_points) return a.empty_points < b.empty_points;
+        return a.points.size() < b.points.size();
+    });
     return areas;
 }
 
-// Reads one area with each colour moving first; false when the deadline came
-// first.
-bool read_area(const Position& position, Area& area, Clock::time_point deadline,
-               Judgement& judgement) {
-    ClosedArea game(position, area.points);
-    std::vector<int> owners[2];
+// What is known of one position, kept while the position is asked about.
+struct Judgement {
+    Position start;
+    Walls walls;
+    // The areas to read, the cheapest first.
+    std::vector<Area> areas;
+    // Stones of walls and of decided areas.
+    VertexSet alive;
+    // Stones of decided areas.
+    VertexSet dead;
+    // Empty points of decided areas that neither line gave to a colour.
+    VertexSet neutral;
+    // The first move of each decided area's line with that colour first.
+    VertexSet opening_moves[2];
+    // Work of the reads that ran to an end.
+    long work = 0;
+    bool quick_reads_done = false;
+};
+
+enum class ReadOutcome { SETTLED, GAVE_UP, OUT_OF_TIME };
+
+// Reads one area with each colour moving first, within node_limit nodes
+// per line and the deadline; on SETTLED or GAVE_UP adds the nodes used
+// times the area's points to work.
+ReadOutcome read_area(const Position& position, const Board& painted, Area& area, long node_limit,
+                      Clock::time_point deadline, Judgement& judgement, long& work) {
+    ClosedArea game(painted, area.points);
+    ClosedArea::Line lines[2];
+    long nodes = 0;
     for (int first : {BLACK, WHITE}) {
-        const ClosedArea::Result result =
-            game.read(first, AREA_NODE_LIMIT, deadline, owners[first]);
-        if (result == ClosedArea::Result::OUT_OF_TIME) return false;
+        const ClosedArea::Result result = game.read(first, node_limit, deadline, lines[first]);
+        nodes += game.nodes();
+        if (result == ClosedArea::Result::OUT_OF_TIME) return ReadOutcome::OUT_OF_TIME;
         if (result == ClosedArea::Result::TOO_LARGE) {
-            area.state = AreaState::UNDECIDED;
-            return true;
+            work += nodes * game.point_count();
+            return ReadOutcome::GAVE_UP;
         }
     }
+    work += nodes * game.point_count();
+    area.state = AreaState::UNDECIDED;
     // A string's fate in one line: its colour owns most of its points.
     std::vector<int> index(static_cast<std::size_t>(position.vertex_count), -1);
     for (std::size_t i = 0; i < area.points.size(); ++i) {
@@ -188,25 +401,28 @@ bool read_area(const Position& position, Area& area, Clock::time_point deadline,
     VertexSet alive;
     VertexSet dead;
     for (int v : area.points) {
-        const int color = position.point_color[v];
-        if ((color != BLACK && color != WHITE) || position.string_id[v] != v) continue;
-        const bool black_first = lives(owners[BLACK], v);
-        if (black_first != lives(owners[WHITE], v)) {
-            area.state = AreaState::UNDECIDED;
-            return true;
-        }
+        if (!is_stone(position.point_color[v]) || position.string_id[v] != v) continue;
+        const bool black_first = lives(lines[BLACK].owners, v);
+        if (black_first != lives(lines[WHITE].owners, v)) return ReadOutcome::SETTLED;
         mark_string(position, v, black_first ? alive : dead);
     }
     for (std::size_t i = 0; i < area.points.size(); ++i) {
-        if (position.point_color[area.points[i]] == EMPTY && owners[BLACK][i] == EMPTY &&
-            owners[WHITE][i] == EMPTY) {
+        if (position.point_color[area.points[i]] == EMPTY && lines[BLACK].owners[i] == EMPTY &&
+            lines[WHITE].owners[i] == EMPTY) {
             judgement.neutral.set(static_cast<std::size_t>(area.points[i]));
+        }
+    }
+    for (int color : {BLACK, WHITE}) {
+        const int first = lines[color].first_move;
+        if (first >= 0) {
+            judgement.opening_moves[color].set(
+                static_cast<std::size_t>(area.points[static_cast<std::size_t>(first)]));
         }
     }
     judgement.alive |= alive;
     judgement.dead |= dead;
     area.state = AreaState::DECIDED;
-    return true;
+    return ReadOutcome::SETTLED;
 }
 
 const Judgement& judgement_of(const Position& position, int reading_centiseconds) {
@@ -214,20 +430,46 @@ const Judgement& judgement_of(const Position& position, int reading_centiseconds
     // about one position come one after another on the same thread.
     thread_local std::optional<Judgement> cached;
     if (!cached || !same_playout_start(cached->start, position)) {
-        cached = Judgement{position, contested_areas(position), {}, {}, {}, {}};
+        cached.emplace();
+        cached->start = position;
+        cached->walls = find_walls(position);
+        cached->areas = contested_areas(position, cached->walls);
+        cached->alive = cached->walls.stones;
     }
     Judgement& judgement = *cached;
-    const Clock::time_point start = Clock::now();
-    const Clock::duration left =
-        std::chrono::milliseconds(10 * POSITION_READING_LIMIT) - judgement.spent;
+    const Board& painted = judgement.walls.painted;
+    if (!judgement.quick_reads_done) {
+        // Whatever the deadline: the same reads in every call pattern, so
+        // the work counted after them is the same too.
+        long quick_work = 0;
+        for (Area& area : judgement.areas) {
+            const long limit =
+                std::min(QUICK_AREA_NODE_LIMIT,
+                         (QUICK_WORK_LIMIT - quick_work) / static_cast<long>(area.points.size()));
+            if (limit <= 0) break;
+            read_area(position, painted, area, limit, Clock::time_point::max(), judgement,
+                      quick_work);
+        }
+        judgement.work += quick_work;
+        judgement.quick_reads_done = true;
+    }
     const Clock::time_point deadline =
-        start + std::min(left, Clock::duration(std::chrono::milliseconds(
-                                   10 * static_cast<long>(std::max(0, reading_centiseconds)))));
+        reading_centiseconds == READ_IN_FULL
+            ? Clock::time_point::max()
+            : Clock::now() + std::chrono::milliseconds(
+                                 10 * static_cast<long>(std::max(0, reading_centiseconds)));
     for (Area& area : judgement.areas) {
         if (area.state != AreaState::UNREAD) continue;
-        if (Clock::now() >= deadline || !read_area(position, area, deadline, judgement)) break;
+        const long left = POSITION_WORK_LIMIT - judgement.work;
+        const long limit = std::min(AREA_NODE_LIMIT, left / static_cast<long>(area.points.size()));
+        if (limit <= 0 || Clock::now() >= deadline) break;
+        long work = 0;
+        const ReadOutcome outcome =
+            read_area(position, painted, area, limit, deadline, judgement, work);
+        if (outcome == ReadOutcome::OUT_OF_TIME) break;
+        judgement.work += work;
+        if (outcome == ReadOutcome::GAVE_UP) area.state = AreaState::UNDECIDED;
     }
-    judgement.spent += Clock::now() - start;
     return judgement;
 }
 
@@ -249,4 +491,24 @@ std::string status_list_text(const Position& position, bool alive) {
 
 VertexSet seki_liberties(const Position& position, int reading_centiseconds) {
     return judgement_of(position, reading_centiseconds).neutral;
+}
+
+VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds) {
+    const VertexSet dead = judged_dead(position, nullptr, reading_centiseconds);
+    const Judgement& judgement = judgement_of(position, reading_centiseconds);
+    VertexSet left_out = judgement.neutral;
+    for_each_point(position, [&](int v) {
+        if (position.point_color[v] != EMPTY ||
+            judgement.opening_moves[color].test(static_cast<std::size_t>(v)) ||
+            !position.makes_self_atari(color, v)) {
+            return;
+        }
+        for (int offset : position.side_offsets) {
+            const int n = v + offset;
+            if (position.point_color[n] == color && !dead.test(static_cast<std::size_t>(n))) {
+                left_out.set(static_cast<std::size_t>(v));
+            }
+        }
+    });
+    return left_out;
 }

@@ -7,46 +7,63 @@
 
 // The dead stones at the end of a game, one judgement shared by
 // final_score, final_status_list, the result written to SGF, the pass rule
-// and the moves the cleanup phase leaves out.
+// and the moves the end phase leaves out.
 //
-// It starts from the playouts' verdict on each string (estimate_dead) and
-// lets reading overrule it where random play goes wrong: sekis, whose
-// strings a random fill decides, and eye spaces whose vital point random
-// play rarely finds. The board is cut into living walls and contested
-// areas. A wall is a string the playouts keep, with two liberties or more,
-// next to an empty region of WALL_REGION_POINTS points or more or to two
-// empty regions that only its colour touches; an area is a connected set of the
-// other points holding a stone, with at most MAX_AREA_EMPTY_POINTS empty points. Each area is
-// played out as a closed game (ClosedArea) with black moving first and with white moving first:
-// where both lines leave every string of the area with the same fate, a string is alive when its
-// colour owns its points at the end, else dead. An area whose outcome depends on who moves first (a
-// ko, an unsettled shape), or too large to read out, keeps the playouts' verdict. It lives here,
-// above the board, because the board's playouts cannot call the solver.
+// The board is cut into living walls and contested areas by Go reasoning,
+// not by random play. An eye space is an empty region that touches stones of
+// one colour only; a liberty that faces into a region closed by the other
+// colour is an outside liberty, which either side may fill, so the region's
+// points next to the area go to the area and the rest stays its owner's eye
+// space. A wall is a string with two liberties or more whose eye spaces make
+// it live, found as Benson finds unconditional life: every string bordering
+// an eye space must itself live, and a string lives by two eye spaces, or by
+// one of WALL_REGION_POINTS points or more, or by one small eye space in
+// which the other colour, moving first, can neither kill it nor live (read
+// out as a closed game with the string's other liberties taken away).
+//
+// Each connected set of the other points that holds a stone and at most
+// MAX_AREA_EMPTY_POINTS empty points is played out as a closed game
+// (ClosedArea) with black moving first and with white moving first: where
+// both lines leave every string of the area with the same fate, a string is
+// alive when its colour owns its points at the end, else dead. An area whose
+// outcome depends on who moves first (a ko, an unsettled shape), or that is
+// too large to read out, keeps the playouts' verdict, which is seeded from
+// the position. Reading is bounded by counted work, never by the clock, so a
+// position gets one verdict in every process; a caller in a hurry may stop
+// early, and what it left unread keeps the playouts' verdict for it alone.
+// It lives here, above the board, because the board's playouts cannot call
+// the solver.
 
-// Empty points next to a string that let it count as a living wall: an eye
-// space this large is not killed by one play inside.
+// An eye space this large is not killed by one play inside.
 constexpr int WALL_REGION_POINTS = 8;
 // Areas with more empty points are left to the playouts.
 constexpr int MAX_AREA_EMPTY_POINTS = 12;
 // Nodes one closed-game search of an area may visit.
 constexpr long AREA_NODE_LIMIT = 200000;
-// Centiseconds the reading of one position may take in all, over every call
-// that asks about it; what is unread then keeps the playouts' verdict.
-constexpr int POSITION_READING_LIMIT = 100;
+// The reading work one position may take in all, over every call that asks
+// about it, in nodes times the points of the area searched (a node's cost
+// grows with the area): about a second on one core.
+constexpr long POSITION_WORK_LIMIT = 15000000;
+// Every call first reads, whatever its deadline, each area that settles
+// within this many nodes, up to this much work in all (some tens of
+// milliseconds): a move without time must still see its sekis.
+constexpr long QUICK_AREA_NODE_LIMIT = 20000;
+constexpr long QUICK_WORK_LIMIT = 600000;
+// Reading without a deadline: everything POSITION_WORK_LIMIT allows.
+constexpr int READ_IN_FULL = -1;
 
 // The stones judged dead. black_winrate, when given, receives black's win
 // fraction over the dead-stone playouts. The playouts run once per position
 // (points, side to move, passes, ko point) on each thread; the areas are
-// read within reading_centiseconds from the call (and within
-// POSITION_READING_LIMIT for the position in all), and what one call read
-// is kept for the next.
+// read within reading_centiseconds from the call, or in full, and what one
+// call read is kept for the next.
 VertexSet judged_dead(const Position& position, float* black_winrate,
-                      int reading_centiseconds = POSITION_READING_LIMIT);
+                      int reading_centiseconds = READ_IN_FULL);
 
 // The area score with the judged dead stones taken off, handicap and komi
 // subtracted; positive when black leads.
 float final_area_score(const Position& position, float* black_winrate,
-                       int reading_centiseconds = POSITION_READING_LIMIT);
+                       int reading_centiseconds = READ_IN_FULL);
 
 // The strings judged alive (alive true) or dead, one line per string.
 std::string status_list_text(const Position& position, bool alive);
@@ -54,5 +71,11 @@ std::string status_list_text(const Position& position, bool alive);
 // The empty points of read areas that belong to neither colour at the end of
 // both lines: the shared liberties of a seki and dame no play can win, where
 // a move gives a point or a string away.
-VertexSet seki_liberties(const Position& position,
-                         int reading_centiseconds = POSITION_READING_LIMIT);
+VertexSet seki_liberties(const Position& position, int reading_centiseconds = READ_IN_FULL);
+
+// The moves color never plays after the opponent's pass or in cleanup: the
+// seki liberties, and every move that joins a string of color not judged
+// dead into one left in atari without capturing, unless it opens the line
+// the reading found for color moving first in its area (a sacrifice that
+// kills). Holds with any reading_centiseconds, 0 included.
+VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds);

@@ -82,22 +82,52 @@ void expect_lists_partition_the_stones(const Game& game) {
     EXPECT_EQ(listed, stones);
 }
 
-struct JudgedCase {
-    const char* name;
-    Game game;
-    std::set<std::string> dead;
-    float score;
+// A finished position as a controller sets it up: every black stone, then
+// every white one.
+struct Stones {
+    int size;
+    float komi;
+    std::vector<std::string> black;
+    std::vector<std::string> white;
 };
+
+Game game_of(const Stones& stones) {
+    return game_of_moves(stones.size, stones.komi, {{BLACK, stones.black}, {WHITE, stones.white}});
+}
+
+// The stones of a position, whatever history made it.
+Stones stones_of(const Game& game) {
+    Stones stones{game.size, game.komi, {}, {}};
+    for (int x = 1; x <= game.size; ++x) {
+        for (int y = 1; y <= game.size; ++y) {
+            const int v = game.vertex_at(x, y);
+            const int color = game.point_color[v];
+            if (color == BLACK) stones.black.push_back(game.vertex_to_gtp(v));
+            if (color == WHITE) stones.white.push_back(game.vertex_to_gtp(v));
+        }
+    }
+    return stones;
+}
+
+std::string mirrored(int size, const std::string& vertex) {
+    const std::string columns = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
+    const auto column = columns.find(vertex[0]);
+    return columns[static_cast<std::size_t>(size - 1) - column] + vertex.substr(1);
+}
+
+std::vector<std::string> mirrored(int size, const std::vector<std::string>& vertices) {
+    std::vector<std::string> result;
+    for (const std::string& v : vertices) result.push_back(mirrored(size, v));
+    return result;
+}
 
 // The crossed seki: D1-D3,E3 and F1-F3 share E1 and E2 and nothing else; a
 // fill is a self-atari whose capture joins the capturer to its wall.
-Game crossed_seki(int size) {
-    return game_of_moves(
-        size, 5.5f,
-        {{BLACK,
-          {"C1", "C2", "C3", "C4", "D4", "E4", "E5", "E6", "E7", "E8", "E9", "F1", "F2", "F3"}},
-         {WHITE,
-          {"D1", "D2", "D3", "E3", "F4", "F5", "F6", "F7", "F8", "F9", "G1", "G2", "G3", "G4"}}});
+Stones crossed_seki(int size) {
+    return {size,
+            5.5f,
+            {"C1", "C2", "C3", "C4", "D4", "E4", "E5", "E6", "E7", "E8", "E9", "F1", "F2", "F3"},
+            {"D1", "D2", "D3", "E3", "F4", "F5", "F6", "F7", "F8", "F9", "G1", "G2", "G3", "G4"}};
 }
 
 // All points of a row from column first to column last.
@@ -118,25 +148,75 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 // D2 A3-D3 (shifted to columns F and L, and mirrored on rows 16-19). Where
 // black's two inner stones stand alone (A1 and A19), black kills by a throw-in
 // that leaves white a bulky five; elsewhere they join the wall beside them.
-Game six_corners() {
+Stones six_corners() {
     const std::vector<std::string> black = {"A1", "B1", "A2", "B2", "E1", "E2",
                                             "E3", "E4", "A4", "B4", "C4", "D4"};
     const std::vector<std::string> white = {"D1", "D2", "A3", "B3", "C3", "D3"};
-    std::vector<std::string> moved[2];
+    Stones stones{19, 7.5f, {}, {}};
     for (int shift : {0, 5, 10}) {
-        for (bool mirrored : {false, true}) {
+        for (bool flipped : {false, true}) {
             for (int color : {BLACK, WHITE}) {
                 for (const std::string& v : color == BLACK ? black : white) {
                     char column = static_cast<char>(v[0] + shift);
                     if (column >= 'I') ++column;
                     const int number = std::stoi(v.substr(1));
-                    moved[color].push_back(column +
-                                           std::to_string(mirrored ? 20 - number : number));
+                    (color == BLACK ? stones.black : stones.white)
+                        .push_back(column + std::to_string(flipped ? 20 - number : number));
                 }
             }
         }
     }
-    return game_of_moves(19, 7.5f, {{BLACK, moved[BLACK]}, {WHITE, moved[WHITE]}});
+    return stones;
+}
+
+// The seki of D9 and D8 between black C9-C7,D7 and white E9-E7, beside
+// white's column B and black's wall on E and F.
+Stones seki_beside_the_edge() {
+    return {9,
+            15.5f,
+            {"C9", "C8", "C7", "D7", "F9", "F8", "F7", "E6", "F6", "E5", "E4", "E3", "E2", "E1"},
+            {"B9", "B8", "B7", "B6", "B5", "B4", "B3", "B2", "B1", "E9", "E8", "E7", "C6", "D6",
+             "D5", "D4", "D3", "D2", "D1"}};
+}
+
+// White's square four A1 B1 A2 B2 in a 19x19 corner, its outside liberty D1
+// facing black's E1-F3.
+Stones square_four_with_an_outside_liberty() {
+    return {19, 7.5f, joined({"D2", "D3", "G1", "G2", "G3"}, row('A', 'G', 4)),
+            {"A3", "B3", "C3", "C2", "C1"}};
+}
+
+struct JudgedCase {
+    const char* name;
+    Stones stones;
+    std::set<std::string> dead;
+    float score;
+};
+
+// Each position is judged as given, mirrored left to right, and with the
+// colours exchanged (komi and score change sign).
+void expect_judged(const JudgedCase& c) {
+    const Stones& s = c.stones;
+    std::set<std::string> dead_mirrored;
+    for (const std::string& v : c.dead) dead_mirrored.insert(mirrored(s.size, v));
+    const struct {
+        const char* twin;
+        Stones stones;
+        std::set<std::string> dead;
+        float score;
+    } twins[] = {
+        {"as given", s, c.dead, c.score},
+        {"mirrored", {s.size, s.komi, mirrored(s.size, s.black), mirrored(s.size, s.white)},
+         dead_mirrored, c.score},
+        {"colours exchanged", {s.size, -s.komi, s.white, s.black}, c.dead, -c.score},
+    };
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(std::string(c.name) + ", " + twin.twin);
+        const Game game = game_of(twin.stones);
+        EXPECT_EQ(stones_in(game, judged_dead(game, nullptr)), twin.dead);
+        EXPECT_FLOAT_EQ(final_area_score(game, nullptr), twin.score);
+        expect_lists_partition_the_stones(game);
+    }
 }
 
 TEST(EndJudgement, PositionsKnownByHand) {
@@ -145,29 +225,28 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // White's five stones and black's B1 share A1 and C1, but black
         // kills: B A1, W C1 takes two, and A1-B1 is one eye.
         {"thrown-in false seki",
-         game_of_moves(9, 7.5f,
-                       {{BLACK, {"A3", "B3", "C3", "D3", "E3", "E2", "B1", "E1"}},
-                        {WHITE, {"A2", "B2", "C2", "D2", "D1"}}}),
+         {9, 7.5f, {"A3", "B3", "C3", "D3", "E3", "E2", "B1", "E1"}, {"A2", "B2", "C2", "D2", "D1"}},
          {"A2", "B2", "C2", "D2", "D1"},
          73.5f},
         // The black group and H9-J9 share G9 and J8; white kills at G9, then
-        // at H9 after the capture.
+        // at H9 after the capture. (This and the next are the end positions of
+        // two-stone handicap games, counted here without the handicap.)
         {"false seki of a game",
-         fixture("false_seki_game_9x9.sgf", 0.5f),
+         stones_of(fixture("false_seki_game_9x9.sgf", 0.5f)),
          {"E9", "F9", "F8", "G8", "H8", "E7", "F7", "G7", "H7", "J7", "H6"},
-         -21.5f},
+         -19.5f},
         // Thirteen black stones with the eye F8 and four white ones with the
         // eye J9 share H7: whoever fills it is taken.
-        {"seki with one eye each", fixture("seki_one_eye_each_9x9.sgf", 0.5f), {}, -4.5f},
+        {"seki with one eye each", stones_of(fixture("seki_one_eye_each_9x9.sgf", 0.5f)), {}, -2.5f},
         // The same in a corner: eyes A9 and D9, the shared liberty B7.
         {"corner seki with one eye each",
-         fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f),
+         stones_of(fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f)),
          {},
          -67.5f},
         // The black string and A9-A8 share B9 and A7, yet white kills: W A7,
         // B B9 takes three, W A8 on the vital point of the straight three.
         {"corner false seki",
-         fixture("false_seki_corner_9x9.sgf", 7.5f),
+         stones_of(fixture("false_seki_corner_9x9.sgf", 7.5f)),
          {"C9", "C8", "B8", "B7", "B6", "C7", "A6", "A5"},
          -16.5f},
         {"crossed seki", crossed_seki(9), {}, -0.5f},
@@ -175,35 +254,79 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // A2-B2 (eye A1) and white's eleven stones (eye E2) share C1 and C2:
         // the first fill is safe, the second a self-atari.
         {"one eye each and two shared liberties",
-         game_of_moves(
-             9, -16.5f,
-             {{BLACK, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'G', 4)),
-                             row('A', 'J', 5))},
-              {WHITE, joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "D1", "E1", "F1"},
-                             row('A', 'J', 6))}}),
+         {9, -16.5f, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'G', 4)),
+                            row('A', 'J', 5)),
+          joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "D1", "E1", "F1"},
+                 row('A', 'J', 6))},
          {},
          -0.5f},
         // The same shape after black filled its own area: its outer group
         // keeps the eyes J4 and J1.
         {"one eye each in a filled area",
-         game_of_moves(9, -18.5f,
-                       {{BLACK, {"A2", "A4", "A5", "B1", "B2", "B4", "B5", "C4", "C5", "D4",
-                                 "D5", "E4", "E5", "F4", "F5", "G1", "G2", "G3", "G4", "G5",
-                                 "H1", "H2", "H3", "H4", "H5", "J2", "J3", "J5"}},
-                        {WHITE, {"A3", "A6", "B3", "B6", "C1", "C3", "C6", "D1", "D2", "D3", "D6",
-                                 "E1", "E3", "E6", "F1", "F2", "F3", "F6", "G6", "H6", "J6"}}}),
+         {9, -18.5f,
+          {"A2", "A4", "A5", "B1", "B2", "B4", "B5", "C4", "C5", "D4", "D5", "E4", "E5", "F4",
+           "F5", "G1", "G2", "G3", "G4", "G5", "H1", "H2", "H3", "H4", "H5", "J2", "J3", "J5"},
+          {"A3", "A6", "B3", "B6", "C1", "C3", "C6", "D1", "D2", "D3", "D6", "E1", "E3", "E6",
+           "F1", "F2", "F3", "F6", "G6", "H6", "J6"}},
+         {},
+         0.5f},
+        // A2,B1,B2 (eye A1) and white's twelve stones (eye E2) share C2, a
+        // self-atari for both; black's outer group lives by its seven points
+        // H1-H3, J1-J4, too few to count as a wide territory.
+        {"seki inside a small wall",
+         {9, -18.5f, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'H', 4)),
+                            row('A', 'J', 5)),
+          joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "C1", "D1", "E1", "F1"},
+                 row('A', 'J', 6))},
          {},
          0.5f},
         // White's thirteen stones have no outside liberty, and the six points
         // B2 C1 C2 C3 D2 D3 with black on C2 make no two eyes.
         {"rabbity six with the vital point taken",
-         game_of_moves(9, 8.5f,
-                       {{BLACK, joined({"C2", "A4", "F1", "F2", "F3", "F4"}, row('A', 'J', 5))},
-                        {WHITE, joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4",
-                                        "C4", "D4", "E4"},
-                                       row('A', 'J', 6))}}),
+         {9, 8.5f, joined({"C2", "A4", "F1", "F2", "F3", "F4"}, row('A', 'J', 5)),
+          joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+                 row('A', 'J', 6))},
          {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
          0.5f},
+        // The same with F4 empty: white's liberty there faces into black's
+        // area, which either side may fill, and changes nothing.
+        {"rabbity six with an outside liberty",
+         {9, 8.5f, joined({"C2", "A4", "F1", "F2", "F3"}, row('A', 'J', 5)),
+          joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+                 row('A', 'J', 6))},
+         {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+         0.5f},
+        // A bulky five C2 C3 D3 D1 with black on its vital point D2, and white's
+        // outside liberty F4 into black's area.
+        {"bulky five with an outside liberty",
+         {13, 0.5f, joined({"D2", "A4", "F1", "F2", "F3"}, row('A', 'N', 5)),
+          joined({"A1", "A2", "A3", "B1", "C1", "B2", "B3", "B4", "C4", "D4", "E4", "E3", "E2",
+                  "E1"},
+                 row('A', 'N', 6))},
+         {"A1", "A2", "A3", "B1", "C1", "B2", "B3", "B4", "C4", "D4", "E4", "E3", "E2", "E1"},
+         -39.5f},
+        {"square four with an outside liberty",
+         square_four_with_an_outside_liberty(),
+         {"A3", "B3", "C3", "C2", "C1"},
+         353.5f},
+        // White's thirteen stones and black's L13-N13 share L12 and N12, yet
+        // black kills: B N12 gives four, W L12 takes them, B M13 on the vital
+        // point of the bent four in the corner.
+        {"false seki of two shared liberties",
+         {13, 6.5f,
+          {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12", "J11", "J10",
+           "K10", "K9", "L10", "M10", "L9", "L8", "M8", "N8"},
+          {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9",
+           "M9"}},
+         {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9", "M9"},
+         162.5f},
+        {"seki beside the edge", seki_beside_the_edge(), {}, -2.5f},
+        // The same with a black stone at A5, dead inside white's column A: it
+        // splits white's eye space without touching the seki.
+        {"seki next to a dead stone in territory",
+         {9, 15.5f, joined(seki_beside_the_edge().black, {"A5"}), seki_beside_the_edge().white},
+         {"A5"},
+         -2.5f},
         {"six seki-like corners",
          six_corners(),
          {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",
@@ -211,12 +334,7 @@ TEST(EndJudgement, PositionsKnownByHand) {
           "O1", "O2", "L3", "M3", "N3", "O3", "O19", "O18", "L17", "M17", "N17", "O17"},
          353.5f},
     };
-    for (const JudgedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(stones_in(c.game, judged_dead(c.game, nullptr)), c.dead);
-        EXPECT_FLOAT_EQ(final_area_score(c.game, nullptr), c.score);
-        expect_lists_partition_the_stones(c.game);
-    }
+    for (const JudgedCase& c : cases) expect_judged(c);
 }
 
 TEST(EndJudgement, AStringIsScoredWhole) {
@@ -252,15 +370,16 @@ TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
          game_of_moves(9, 7.5f,
                        {{BLACK, {"A3", "B3", "C3", "D3", "E3", "E2", "E1"}},
                         {WHITE, {"A2", "B2", "C2", "D2", "D1"}}}),
-         POSITION_READING_LIMIT},
+         READ_IN_FULL},
         // B2 inside white's sixteen points: too many to read out.
         {"too many empty points",
          game_of_moves(
              9, 7.5f,
              {{BLACK, {"B2"}}, {WHITE, joined({"E1", "E2", "E3", "E4"}, row('A', 'E', 5))}}),
-         POSITION_READING_LIMIT},
-        // The crossed seki on 13x13 (not read elsewhere), without time to read.
-        {"no time to read", crossed_seki(13), 0},
+         READ_IN_FULL},
+        // Black kills, but only a reading of some 30,000 nodes shows it, more
+        // than a move without time reads.
+        {"no time to read", game_of(square_four_with_an_outside_liberty()), 0},
     };
     for (const Unsettled& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +395,7 @@ TEST(EndJudgement, CleanupLeavesOnlyTheLibertyOfAConfirmedSeki) {
     EXPECT_EQ(stones_in(seki, seki_liberties(seki)), (std::set<std::string>{"H7"}));
     const Game corner = fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f);
     EXPECT_EQ(stones_in(corner, seki_liberties(corner)), (std::set<std::string>{"B7"}));
-    const Game crossed = crossed_seki(9);
+    const Game crossed = game_of(crossed_seki(9));
     EXPECT_EQ(stones_in(crossed, seki_liberties(crossed)), (std::set<std::string>{"E1", "E2"}));
     for (const char* name : {"false_seki_game_9x9.sgf", "false_seki_corner_9x9.sgf"}) {
         const Game game = fixture(name, 0.5f);

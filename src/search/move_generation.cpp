@@ -404,10 +404,15 @@ int Search::choose_move(int color, int flags, int reading_budget) {
                 if (SearchNode* c = first_non_pass(root)) take(c);
             }
         } else {
+            // The playouts' win fraction guards a score that rests on their
+            // own verdict; one that reading settles needs no such margin.
             const float q = color == BLACK ? black_winrate : 1.0f - black_winrate;
             if (q > 0.66f) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
+            } else if (settled_by_reading(*game, reading_budget)) {
+                move = PASS_MOVE;
+                log_printf("Passing wins (every string read), I'll pass out.\n");
             }
         }
     } else if (move == PASS_MOVE) {

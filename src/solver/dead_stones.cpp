@@ -493,6 +493,19 @@ VertexSet seki_liberties(const Position& position, int reading_centiseconds) {
     return judgement_of(position, reading_centiseconds).neutral;
 }
 
+bool settled_by_reading(const Position& position, int reading_centiseconds) {
+    const Judgement& judgement = judgement_of(position, reading_centiseconds);
+    bool settled = true;
+    for_each_point(position, [&](int v) {
+        const auto bit = static_cast<std::size_t>(v);
+        if (is_stone(position.point_color[v]) && !judgement.alive.test(bit) &&
+            !judgement.dead.test(bit)) {
+            settled = false;
+        }
+    });
+    return settled;
+}
+
 VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds) {
     const VertexSet dead = judged_dead(position, nullptr, reading_centiseconds);
     const Judgement& judgement = judgement_of(position, reading_centiseconds);

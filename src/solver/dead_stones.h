@@ -73,6 +73,10 @@ std::string status_list_text(const Position& position, bool alive);
 // a move gives a point or a string away.
 VertexSet seki_liberties(const Position& position, int reading_centiseconds = READ_IN_FULL);
 
+// Whether the walls and the areas read settle every string of the position,
+// so that the playouts' verdict decides none of them.
+bool settled_by_reading(const Position& position, int reading_centiseconds = READ_IN_FULL);
+
 // The moves color never plays after the opponent's pass or in cleanup: the
 // seki liberties, and every move that joins a string of color not judged
 // dead into one left in atari without capturing, unless it opens the line

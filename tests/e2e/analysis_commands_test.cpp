@@ -110,6 +110,26 @@ TEST(AnalysisCommands, BenchReportsOnStandardErrorAndRepliesWhenDone) {
     EXPECT_EQ(quiet.err.find("games in"), std::string::npos) << quiet.err;
 }
 
+// One position gets one judgement, whatever the process and its thread
+// count: a 19x19 middle game, where the playouts decide most strings, and a
+// stone inside a territory too wide to read.
+TEST(AnalysisCommands, OnePositionGetsOneVerdictInEveryProcess) {
+    const std::string judge = "final_score\nfinal_status_list dead\nprintsgf\n";
+    const std::string input =
+        std::string("loadsgf ") + VANTU_TEST_DATA_DIR + "/tom9d-2004-excerpt.sgf 150\n" + judge +
+        "boardsize 9\nplay b b2\nplay w e1\nplay w e2\nplay w e3\nplay w e4\nplay w a5\n"
+        "play w b5\nplay w c5\nplay w d5\nplay w e5\n" +
+        judge;
+    std::string first;
+    for (const char* threads : {"1", "4", "1", "4"}) {
+        SCOPED_TRACE(threads);
+        const EngineRun run = run_gtp(input, {"--quiet", "--nonets", "-t", threads});
+        ASSERT_EQ(replies_of(run.out).size(), 18u) << run.out;
+        if (first.empty()) first = run.out;
+        EXPECT_EQ(run.out, first);
+    }
+}
+
 // Finished 9x9 games of GNU Go 3.8 against itself (level 1, Chinese rules,
 // komi 7.5), with GNU Go's final_score and final_status_list dead.
 struct ScoredGame {

@@ -172,6 +172,15 @@ const std::string CROSSED_SEKI =
     stones("w",
            {"D1", "D2", "D3", "E3", "F4", "F5", "F6", "F7", "F8", "F9", "G1", "G2", "G3", "G4"});
 
+// Black C9-C7,D7 and white E9-E7 share D9 and D8 and nothing else: a seki,
+// and white wins by 2.5 only while it stands.
+const std::string SEKI_BESIDE_THE_EDGE =
+    "boardsize 9\nkomi 15.5\n" +
+    stones("b",
+           {"C9", "C8", "C7", "D7", "F9", "F8", "F7", "E6", "F6", "E5", "E4", "E3", "E2", "E1"}) +
+    stones("w", {"B9", "B8", "B7", "B6", "B5", "B4", "B3", "B2", "B1", "E9", "E8", "E7", "C6",
+                 "D6", "D5", "D4", "D3", "D2", "D1"});
+
 // Six corners of black A1 B1 A2 B2 E1-E4 A4-D4 against white D1 D2 A3-D3,
 // shifted and mirrored over a 19x19 board: reading each costs the most
 // where white dies by a throw-in.
@@ -225,6 +234,24 @@ TEST(PlayClock, EndPhaseMovesKeepToTheirBudget) {
          "kgs-genmove_cleanup b",
          1000.0,
          {"E1", "E2"}},
+        // No time to read beyond the smallest areas, which still show the
+        // seki: white passes rather than throw the game away on D9 or D8.
+        {"seki beside the edge after a pass, 1 s byo-yomi",
+         SEKI_BESIDE_THE_EDGE + "time_settings 0 1 1\nplay b pass\n",
+         "genmove w",
+         1000.0,
+         {"D9", "D8"}},
+        {"seki beside the edge after a pass, 1 s left",
+         SEKI_BESIDE_THE_EDGE + "time_settings 30 0 0\nplay b pass\ntime_left w 1 0\n",
+         "genmove w",
+         1000.0,
+         {"D9", "D8"}},
+        {"one-eye seki in cleanup, 1 s byo-yomi",
+         std::string("loadsgf ") + VANTU_TEST_DATA_DIR +
+             "/seki_one_eye_each_9x9.sgf\ntime_settings 0 1 1\nplay b pass\nplay w pass\n",
+         "kgs-genmove_cleanup b",
+         1000.0,
+         {"H7"}},
         {"six corners after a pass, 1 s byo-yomi",
          six_corners() + "time_settings 0 1 1\nplay b pass\n",
          "genmove w",

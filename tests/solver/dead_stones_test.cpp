@@ -403,6 +403,27 @@ TEST(EndJudgement, CleanupLeavesOnlyTheLibertyOfAConfirmedSeki) {
     }
 }
 
+// After a pass and in cleanup, no clock makes a move fill a seki or put a
+// living string of its own in atari; the sacrifice with which the reading
+// kills stays open.
+TEST(EndJudgement, EndPhaseMovesLeaveLivingStringsTheirLiberties) {
+    ensure_playout_patterns();
+    const Game seki = game_of(seki_beside_the_edge());
+    for (int color : {BLACK, WHITE}) {
+        EXPECT_EQ(stones_in(seki, end_phase_left_out(seki, color, 0)),
+                  (std::set<std::string>{"D9", "D8"}));
+    }
+    const Game false_seki = game_of(
+        {13, 6.5f,
+         {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12", "J11", "J10", "K10",
+          "K9", "L10", "M10", "L9", "L8", "M8", "N8"},
+         {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9", "M9"}});
+    EXPECT_EQ(stones_in(false_seki, end_phase_left_out(false_seki, BLACK, 0)),
+              (std::set<std::string>{"L12"}));
+    // White's stones are dead: filling their liberties loses nothing more.
+    EXPECT_TRUE(end_phase_left_out(false_seki, WHITE, 0).none());
+}
+
 TEST(EndJudgement, ListsNeverSplitAStringInCollectionGames) {
     ensure_playout_patterns();
     // Move 200 of the 8th game of 2003 once put M16 M17 in both lists.

@@ -199,8 +199,7 @@ class ReadersOfOddFiles : public testing::Test {
         EXPECT_EQ(engine_.reply(10000) + engine_.reply(10000), "= \n\n= \n\n");
     }
 
-    // File names are relative and in lower case: the tools' command lines
-    // are lower-cased.
+    // File names are relative to the engine's directory.
     void expect_every_reader_refuses(const std::string& name, const std::string& reply) {
         for (const std::string command : {"loadsgf", "tune", "nettune", "bookgen", "genesplit"}) {
             engine_.send(command + " " + name);

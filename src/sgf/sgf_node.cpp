@@ -385,6 +385,13 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
                 if (!read_value(in, value)) return;
                 current->properties.emplace(id, std::move(value));
             }
+        } else if (c == '[') {
+            // A value whatever its name, or without one (a name of small
+            // letters only names no property): skipped whole, so that no
+            // bracket, parenthesis or property written in it is taken for
+            // the record's own.
+            std::string ignored;
+            if (!read_value(in, ignored)) return;
         } else if (c == ';') {
             current = &add_child(*current);
         } else if (c == '(') {

@@ -168,7 +168,9 @@ TEST(SplitSgfGames, OnlyRegularFilesAreRead) {
 }
 
 TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
-    std::istringstream in("GC[a\\]b]AB[aa] [bb]\n[cc]C[one\ntwo]AddWhite[dd]X ;PL[W]");
+    std::istringstream in(
+        "GC[a\\]b]AB[aa] [bb]\n[cc]C[one\ntwo]AddWhite[dd]X place[Tokyo :)]"
+        "note[;W\\[ee\\]SZ\\[9\\]] ;PL[W]");
     SgfNode root;
     parse_sgf_tree(in, root);
     EXPECT_EQ(values_of(root, "GC"), std::vector<std::string>{"a]b"});
@@ -177,6 +179,9 @@ TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
     // Lower-case letters in a name are not part of it.
     EXPECT_EQ(values_of(root, "AW"), std::vector<std::string>{"dd"});
     EXPECT_EQ(root.properties.count("X"), 0u);
+    // A name of small letters only names nothing, and its value is skipped
+    // whole, escapes included.
+    EXPECT_EQ(root.properties.size(), 6u);
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(values_of(root.children[0], "PL"), std::vector<std::string>{"W"});
 }

@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"names_with_lower_case_letters",
                    "GaMe[1]FF[3]SiZe[9]KoMi[5.5]AddBlack[cc];Black[ee];White[gg])", "C7 E5", "G3",
                    BLACK, 0, 0, OK},
+        // A value is a value whatever its name: nothing in it is read.
+        RecordCase{"value_of_a_name_in_small_letters",
+                   "GM[1]SZ[9]KM[6.5]place[Tokyo :)]HA[2]AB[cc][gg];W[ee];B[dd])", "C7 D6 G3", "E5",
+                   WHITE, 0, 0, OK},
+        RecordCase{"value_of_a_name_in_small_letters_below_the_root",
+                   "GM[1]SZ[9]KM[6.5];B[ee]note[see (1) below];W[gg]c[\\];B\\[aa\\]];B[cc])",
+                   "C7 E5", "G3", WHITE, 0, 0, OK},
         // Damage past the moves loaded does not matter; reached, it fails.
         RecordCase{"damage_after_the_moves_loaded",
                    "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "E5", "C7", BLACK, 0, 0,

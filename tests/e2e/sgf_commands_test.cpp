@@ -121,6 +121,7 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
         {"chess.sgf", "(;GM[2])", "SGF Game is not a Go game"},
         {"size26.sgf", "(;SZ[26])", "Board size not supported."},
         {"size0.sgf", "(;SZ[0])", "Board size not supported."},
+        {"rectangle.sgf", "(;SZ[9:13];B[aa])", "Board size not supported."},
         {"nested.sgf", "(;" + std::string(1 << 20, '('), "SGF game too large"},
         {"empty.sgf", "", "no game in file"},
         {"text.sgf", "A note, (not) a game.\n", "no game in file"},

@@ -156,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0, OK},
         RecordCase{"setup_after_the_last_move", "SZ[9];B[ee];W[cc];AE[ee]PL[W])", "", "C7", WHITE,
                    0, 0, OK},
+        // Setup ending the record below the root leaves the side to move as
+        // the last move left it.
+        RecordCase{"setup_ending_the_record", "SZ[9];B[ee];AB[cc])", "C7 E5", "", WHITE, 0, 0, OK},
+        RecordCase{"setup_ending_a_handicap_record", "SZ[9]HA[2]AB[cg][gc];W[ee];AB[gg])",
+                   "C3 G3 G7", "E5", BLACK, 0, 0, OK},
         RecordCase{"rectangles", "SZ[9]AB[aa:cc];AE[cc:bb]AW[ee:fd];B[ii])", "A7 A8 A9 B9 C9 J1",
                    "E5 E6 F5 F6", WHITE, 0, 0, OK},
         RecordCase{"setup_without_a_liberty", "GM[1]SZ[9]AB[ba][ab]AW[aa];B[ee])", "", "", BLACK, 0,

@@ -1,7 +1,7 @@
-#include <sstream>
 #include <string>
 
 #include "board/game.h"
+#include "frontend/command_args.h"
 #include "frontend/command_loop.h"
 #include "frontend/commands.h"
 #include "util/log.h"
@@ -21,12 +21,10 @@ void restart_clock(Game& game, int main_time, int byo_yomi_time, int stones, int
 }  // namespace
 
 void cmd_time_settings(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word;
+    CommandArgs args(text);
     int main_time, byo_yomi_time, stones;
-    args >> word >> main_time >> byo_yomi_time >> stones;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    if (!(args.integer(main_time) && args.integer(byo_yomi_time) && args.integer(stones))) {
+        args.reply_failure(id);
         return;
     }
     restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time),
@@ -35,12 +33,11 @@ void cmd_time_settings(Game& game, int id, const std::string& text) {
 }
 
 void cmd_time_left(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, color_word;
+    CommandArgs args(text);
+    std::string color_word;
     int seconds, stones;
-    args >> word >> color_word >> seconds >> stones;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    if (!(args.word(color_word) && args.integer(seconds) && args.integer(stones))) {
+        args.reply_failure(id);
         return;
     }
     int color;
@@ -79,39 +76,31 @@ void cmd_time_left(Game& game, int id, const std::string& text) {
 }
 
 void cmd_kgs_time_settings(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, mode;
-    args >> word >> mode;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    CommandArgs args(text);
+    std::string mode;
+    if (!args.word(mode)) {
+        args.reply_failure(id);
         return;
     }
     int main_time = 0, byo_yomi_time = 0, count = 0;
     if (mode.find("none") != std::string::npos) {
         restart_clock(game, 180000, 0, 0, 0);
     } else if (mode.find("absolute") != std::string::npos) {
-        args >> main_time;
-        if (args.fail()) {
-            gtp_reply_fail(id, "syntax not understood");
+        if (!args.integer(main_time)) {
+            args.reply_failure(id);
             return;
         }
         restart_clock(game, clock_centiseconds(main_time), 0, 0, 0);
-    } else if (mode.find("canadian") != std::string::npos) {
-        args >> main_time >> byo_yomi_time >> count;
-        if (args.fail()) {
-            gtp_reply_fail(id, "syntax not understood");
+    } else if (const bool canadian = mode.find("canadian") != std::string::npos;
+               canadian || mode.find("byoyomi") != std::string::npos) {
+        if (!(args.integer(main_time) && args.integer(byo_yomi_time) && args.integer(count))) {
+            args.reply_failure(id);
             return;
         }
+        // The count is of stones per period in Canadian overtime, of
+        // periods in byo-yomi.
         restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time),
-                      clock_count(count), 0);
-    } else if (mode.find("byoyomi") != std::string::npos) {
-        args >> main_time >> byo_yomi_time >> count;
-        if (args.fail()) {
-            gtp_reply_fail(id, "syntax not understood");
-            return;
-        }
-        restart_clock(game, clock_centiseconds(main_time), clock_centiseconds(byo_yomi_time), 0,
-                      clock_count(count));
+                      canadian ? clock_count(count) : 0, canadian ? 0 : clock_count(count));
     } else {
         gtp_reply_fail(id, "syntax not understood");
         return;

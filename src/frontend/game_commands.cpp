@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "board/game.h"
 #include "board/owner_stats.h"
+#include "frontend/command_args.h"
 #include "frontend/command_loop.h"
 #include "frontend/commands.h"
 #include "frontend/gtp.h"
@@ -38,11 +38,10 @@ int color_of_word(const std::string& word) {
 // Reads the colour word of genmove and kgs-genmove_cleanup, answering the
 // failure itself; -1 when it did.
 int read_search_color(int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, color_word;
-    args >> word >> color_word;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    CommandArgs args(text);
+    std::string color_word;
+    if (!args.word(color_word)) {
+        args.reply_failure(id);
         return -1;
     }
     const int color = color_of_word(color_word);
@@ -53,12 +52,10 @@ int read_search_color(int id, const std::string& text) {
 }  // namespace
 
 void cmd_boardsize(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word;
+    CommandArgs args(text);
     int size;
-    args >> word >> size;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    if (!args.integer(size)) {
+        args.reply_failure(id);
         return;
     }
     if (size < 2 || size > MAX_BOARD_SIZE) {
@@ -77,12 +74,10 @@ void cmd_clear_board(Game& game, int id, const std::string&) {
 }
 
 void cmd_komi(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word;
+    CommandArgs args(text);
     float komi;
-    args >> word >> komi;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    if (!args.decimal(komi)) {
+        args.reply_failure(id);
         return;
     }
     game.komi = clamp_komi(komi);
@@ -98,11 +93,10 @@ void cmd_play(Game& game, int id, const std::string& text) {
         gtp_reply_ok(id, "%s", "");
         return;
     }
-    std::istringstream args(text);
-    std::string word, color, vertex;
-    args >> word >> color >> vertex;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    CommandArgs args(text);
+    std::string color, vertex;
+    if (!(args.word(color) && args.word(vertex))) {
+        args.reply_failure(id);
         return;
     }
     if (game.make_text_move(color, vertex)) {

@@ -110,7 +110,7 @@ const CommandEntry own_commands[] = {
     {"vn_winrate", false, cmd_vn_winrate},
     {"winrate", false, cmd_winrate},
     {"heatmap", false, cmd_heatmap},
-    {"loadsgf", false, cmd_loadsgf},
+    {"loadsgf", false, cmd_loadsgf, true},
     {"printsgf", false, cmd_printsgf, true},
 };
 
@@ -140,60 +140,31 @@ bool matches(const CommandEntry& entry, const std::string& text) {
     return is_listed(entry.word) || text.size() == length || text[length] == ' ';
 }
 
-std::string clean(const std::string& raw, bool lower_case) {
-    std::string cleaned;
-    cleaned.reserve(raw.size());
-    for (char c : raw) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '#') {
-            // A comment, and the blanks that set it off, are no part of the
-            // command.
-            while (!cleaned.empty() && is_white_space(cleaned.back())) cleaned.pop_back();
-            break;
-        }
-        if (byte == 9) {
-            c = ' ';
-        } else if ((byte >= 1 && byte <= 8) || (byte >= 11 && byte <= 31) || byte == 127) {
-            continue;
-        } else if (lower_case && byte >= 'A' && byte <= 'Z') {
-            c = static_cast<char>(byte - 'A' + 'a');
-        }
-        cleaned += c;
-        size_t n = cleaned.size();
-        if (n >= 2 && is_white_space(cleaned[n - 1]) && is_white_space(cleaned[n - 2])) {
-            cleaned.pop_back();
-        }
+std::string lower_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return cleaned;
+    return text;
 }
 
 // A cleaned line taken apart: the id (-1 when none) and the command text
-// after it, which starts at text_start in the line.
+// after it, in the case it was typed in.
 struct CommandLine {
     int id = -1;
     std::string text;
-    std::size_t text_start = 0;
 };
 
 CommandLine split_id(const std::string& cleaned) {
     CommandLine command;
-    if (cleaned[0] < '0' || cleaned[0] > '9') {
+    if (cleaned.empty() || cleaned[0] < '0' || cleaned[0] > '9') {
         command.text = cleaned;
         return command;
     }
     std::istringstream stream(cleaned);
     stream >> command.id;
     char separator;
-    if (stream.get(separator)) {
-        command.text_start = static_cast<std::size_t>(stream.tellg());
-        std::getline(stream, command.text);
-    }
+    if (stream.get(separator)) std::getline(stream, command.text);
     return command;
-}
-
-// Lines that GTP says to discard: nothing but blanks once cleaned.
-bool is_blank(const std::string& cleaned) {
-    return cleaned.find_first_not_of(" \n") == std::string::npos;
 }
 
 // When the line of the command now running arrived.
@@ -209,28 +180,40 @@ const CommandEntry* find_entry(const std::string& text) {
 }  // namespace
 
 std::string clean_line(const std::string& raw) {
-    return clean(raw, raw.find("loadsgf") == std::string::npos);
+    std::string cleaned;
+    cleaned.reserve(raw.size());
+    for (char c : raw) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '#') break;
+        if (byte == 9) {
+            c = ' ';
+        } else if ((byte >= 1 && byte <= 8) || (byte >= 11 && byte <= 31) || byte == 127) {
+            continue;
+        }
+        // A run of white space counts as one blank; at either end of the
+        // line, or before a comment, as none.
+        if (is_white_space(c) && (cleaned.empty() || is_white_space(cleaned.back()))) continue;
+        cleaned += c;
+    }
+    if (!cleaned.empty() && is_white_space(cleaned.back())) cleaned.pop_back();
+    return cleaned;
 }
 
 void execute_command(Game& game, std::string line, const Timestamp& received) {
     const std::string cleaned = clean_line(line);
-    if (is_blank(cleaned)) return;
-    if (cleaned == "exit") std::exit(0);
+    if (cleaned.empty()) return;
+    if (lower_case(cleaned) == "exit") std::exit(0);
     line_received = received;
 
-    CommandLine command = split_id(cleaned);
-    const CommandEntry* entry = find_entry(command.text);
+    const CommandLine command = split_id(cleaned);
+    const std::string lowered = lower_case(command.text);
+    const CommandEntry* entry = find_entry(lowered);
     if (entry == nullptr) {
         gtp_reply_fail(command.id, "unknown command");
         return;
     }
-    if (entry->keeps_file_case) {
-        // Lower-casing changes no length, so the command text stands at the
-        // same place in the line cleaned without it.
-        command.text = clean(line, false).substr(command.text_start, command.text.size());
-    }
     try {
-        entry->handler(game, command.id, command.text);
+        entry->handler(game, command.id, entry->keeps_file_case ? command.text : lowered);
     } catch (const std::system_error& error) {
         // Threads are all this program starts that can fail so; the workers
         // already started have been joined on the way here.
@@ -241,7 +224,7 @@ void execute_command(Game& game, std::string line, const Timestamp& received) {
 void refuse_long_line(const std::string& start) {
     const std::string cleaned = clean_line(start);
     // A comment before anything else makes the whole line one.
-    if (is_blank(cleaned) && start.find('#') != std::string::npos) return;
+    if (cleaned.empty() && start.find('#') != std::string::npos) return;
     gtp_reply_fail(split_id(cleaned).id, "line too long");
 }
 
@@ -251,8 +234,8 @@ const Timestamp& command_received() {
 
 const char* command_word(const std::string& line) {
     const std::string cleaned = clean_line(line);
-    if (is_blank(cleaned)) return nullptr;
-    if (cleaned == "exit") return "exit";
-    const CommandEntry* entry = find_entry(split_id(cleaned).text);
+    if (cleaned.empty()) return nullptr;
+    if (lower_case(cleaned) == "exit") return "exit";
+    const CommandEntry* entry = find_entry(lower_case(split_id(cleaned).text));
     return entry == nullptr ? nullptr : entry->word;
 }

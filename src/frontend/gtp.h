@@ -11,9 +11,9 @@ struct Game;
 extern const std::vector<std::string> gtp_commands;
 
 // Copies the raw line with tabs turned into blanks, control bytes dropped,
-// runs of white space shortened to their first character, a comment (from
-// '#' to the end, with the blanks before it) removed, and ASCII capitals
-// lower-cased unless the line holds the word "loadsgf".
+// a comment (from '#' to the end) removed, runs of white space shortened to
+// their first character and white space at both ends removed. The letters
+// keep their case: execute_command lower-cases all but file names.
 std::string clean_line(const std::string& raw);
 
 // Interprets one input line of the GTP or console loop, which arrived at

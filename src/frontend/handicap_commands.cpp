@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "board/game.h"
+#include "frontend/command_args.h"
 #include "frontend/commands.h"
 #include "search/search.h"
 #include "util/log.h"
@@ -72,15 +72,17 @@ void start_from_handicap(Game& game, int stones) {
 }  // namespace
 
 void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word;
+    CommandArgs args(text);
     int count;
-    args >> word >> count;
-    if (!args.fail() && !board_is_empty(game)) {
+    if (!args.integer(count)) {
+        args.reply_failure(id, "Not a valid number of handicap stones");
+        return;
+    }
+    if (!board_is_empty(game)) {
         gtp_reply_fail(id, "board not empty");
         return;
     }
-    if (args.fail() || !game.apply_fixed_handicap(count)) {
+    if (!game.apply_fixed_handicap(count)) {
         gtp_reply_fail(id, "Not a valid number of handicap stones");
         return;
     }
@@ -89,12 +91,10 @@ void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
 }
 
 void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word;
+    CommandArgs args(text);
     int count;
-    args >> word >> count;
-    if (args.fail()) {
-        gtp_reply_fail(id, "syntax not understood");
+    if (!args.integer(count)) {
+        args.reply_failure(id);
         return;
     }
     if (!board_is_empty(game)) {
@@ -129,16 +129,15 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
 }
 
 void cmd_set_free_handicap(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, vertex;
-    args >> word;
+    CommandArgs args(text);
+    std::string vertex;
     if (!board_is_empty(game)) {
         gtp_reply_fail(id, "board not empty");
         return;
     }
     Game placed = game;
     int stones = 0;
-    while (args >> vertex) {
+    while (args.word(vertex)) {
         // A refused vertex (off the board, repeated, not a vertex) fails the
         // whole command, with the game as it was.
         if (!placed.make_text_move("black", vertex)) {

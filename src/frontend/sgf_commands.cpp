@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <exception>
-#include <sstream>
 #include <string>
 
 #include "board/game.h"
+#include "frontend/command_args.h"
 #include "frontend/commands.h"
 #include "sgf/sgf_node.h"
 #include "sgf/sgf_writer.h"
@@ -30,13 +30,20 @@ std::string record_for_reply(const std::string& record) {
 }  // namespace
 
 void cmd_loadsgf(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, file_name;
-    args >> word >> file_name;
+    CommandArgs args(text);
+    std::string file_name;
+    args.word(file_name);
     // With a move number the position before that move, as GTP has it: 1
-    // and below give the start. Without one the whole main line.
+    // and below give the start, a number beyond the int range the start or
+    // the whole main line. Without one the whole main line.
     int move_number = 0;
-    const int moves = (args >> move_number) ? std::max(move_number, 1) - 1 : -1;
+    int moves = -1;
+    if (args.integer(move_number)) {
+        moves = std::max(move_number, 1) - 1;
+    } else if (args.bad_number()) {
+        args.reply_failure(id);
+        return;
+    }
 
     // The game is replaced only once the record has been read and replayed
     // up to the position asked for; a failure on the way leaves it as it
@@ -60,11 +67,11 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
 }
 
 void cmd_printsgf(Game& game, int id, const std::string& text) {
-    std::istringstream args(text);
-    std::string word, file_name, extra;
-    args >> word >> file_name;
+    CommandArgs args(text);
+    std::string file_name, extra;
+    args.word(file_name);
     // A name with a blank in it cannot be told from a name and a word more.
-    if (args >> extra) {
+    if (args.word(extra)) {
         gtp_reply_fail(id, "syntax error");
         return;
     }

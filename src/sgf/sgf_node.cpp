@@ -1,17 +1,17 @@
 #include "sgf/sgf_node.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <limits>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "util/input_file.h"
 #include "util/log.h"
+#include "util/number_text.h"
 
 // Children are moved, never deep-copied, when a node's child list grows.
 static_assert(std::is_nothrow_move_constructible_v<SgfNode>);
@@ -30,52 +30,47 @@ bool is_letter(int c) {
     return is_upper(c) || (c >= 'a' && c <= 'z');
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The decimal integer at the start of a value (after blanks, with an optional
-// sign), clamped to the int range; 0 when the value holds no number.
-int leading_integer(const std::string& text) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const long long value = std::strtoll(start, &end, 10);
-    if (end == start) return 0;
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
-// The decimal number at the start of a value (after blanks, with an optional
-// sign), such as 6.5, -3 or .5, as the nearest Number; 0 when the value holds
-// no number. Only decimal digits count, so "inf", "nan" and hexadecimal texts
-// hold no number, and a number beyond the range of Number is 0 as well.
-template <typename Number>
-Number leading_decimal(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && is_blank(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+// A value with the blanks around it taken off.
+std::string_view trimmed(std::string_view value) {
+    while (!value.empty() && is_blank(static_cast<unsigned char>(value.front()))) {
+        value.remove_prefix(1);
     }
-    const bool starts_number =
-        i < text.size() &&
-        (is_digit(text[i]) || (text[i] == '.' && i + 1 < text.size() && is_digit(text[i + 1])));
-    if (!starts_number) return 0;
-    Number value = 0;
-    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (error != std::errc() || !std::isfinite(value)) return 0;
-    return negative ? -value : value;
+    while (!value.empty() && is_blank(static_cast<unsigned char>(value.back()))) {
+        value.remove_suffix(1);
+    }
+    return value;
 }
 
-// The komi of a KM value. Within the komi's range it is read as a float
-// straight away: the shortest text of a komi then reads back to that very
-// komi, which a detour through a double does not promise for every float.
-float komi_value(const std::string& text) {
-    const double komi = leading_decimal<double>(text);
-    if (std::fabs(komi) >= KOMI_LIMIT) return clamp_komi(komi);
-    return leading_decimal<float>(text);
+// The number a value holds when the whole value is one, blanks around it
+// allowed; a decimal comma, as some records write komi, is the point it
+// means.
+template <typename Number>
+std::optional<Number> decimal_value(const std::string& value) {
+    std::string text(trimmed(value));
+    std::replace(text.begin(), text.end(), ',', '.');
+    return decimal_of_text<Number>(text);
+}
+
+// The size of an SZ value: "19", or "19:19" as the columns and rows of a
+// square board; 0 for anything else, a board that is not square included.
+int board_size_value(const std::string& value) {
+    const std::size_t colon = value.find(':');
+    const std::optional<int> columns = integer_of_text(trimmed(value.substr(0, colon)));
+    if (!columns) return 0;
+    if (colon == std::string::npos) return *columns;
+    const std::optional<int> rows = integer_of_text(trimmed(value.substr(colon + 1)));
+    return rows == columns ? *columns : 0;
+}
+
+// The komi of a KM value, none when it holds no number. Within the komi's
+// range it is read as a float straight away: the shortest text of a komi
+// then reads back to that very komi, which a detour through a double does
+// not promise for every float.
+std::optional<float> komi_value(const std::string& value) {
+    const std::optional<double> komi = decimal_value<double>(value);
+    if (!komi) return std::nullopt;
+    if (std::fabs(*komi) >= KOMI_LIMIT) return clamp_komi(*komi);
+    return decimal_value<float>(value);
 }
 
 // The index of an SGF coordinate letter: a-z are 0-25, A-Z are 26-51; any
@@ -385,6 +380,13 @@ void read_sgf_nodes(std::istream& in, SgfNode& node, std::size_t& new_nodes) {
                 if (!read_value(in, value)) return;
                 current->properties.emplace(id, std::move(value));
             }
+        } else if (c == '[') {
+            // A value whatever its name, or without one (a name of small
+            // letters only names no property): skipped whole, so that no
+            // bracket, parenthesis or property written in it is taken for
+            // the record's own.
+            std::string ignored;
+            if (!read_value(in, ignored)) return;
         } else if (c == ';') {
             current = &add_child(*current);
         } else if (c == '(') {
@@ -558,21 +560,23 @@ void SgfNode::apply_game_properties() {
         if (first_value("SZ") == nullptr) properties.emplace("SZ", "19");
     }
     if (const std::string* sz = first_value("SZ")) {
-        const int size = leading_integer(*sz);
+        const int size = board_size_value(*sz);
         if (size < 2 || size > MAX_BOARD_SIZE) throw SgfError("Board size not supported.");
         position.start_game(size, DEFAULT_KOMI);
         sized = true;
     }
-    if (const std::string* km = first_value("KM")) {
-        const float komi = komi_value(*km);
+    // A KM or HA that holds no number says nothing: the game is read as one
+    // without it.
+    const std::string* km = first_value("KM");
+    if (const std::optional<float> komi = km ? komi_value(*km) : std::nullopt) {
         const int handicap = position.handicap;
-        position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, komi);
+        position.start_game(sized ? position.size : DEFAULT_BOARD_SIZE, *komi);
         position.handicap = handicap;
     }
     if (const std::string* ha = first_value("HA")) {
         // The count enters the score: one beyond the stones a board can
         // hold would move it off the board's scale.
-        const double count = std::trunc(leading_decimal<double>(*ha));
+        const double count = std::trunc(decimal_value<double>(*ha).value_or(0.0));
         if (count < 0 || count > position.size * position.size) throw SgfError("bad handicap");
         position.handicap = static_cast<int>(count);
     }

@@ -1,7 +1,6 @@
 #include "tools/nettune.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -41,11 +40,11 @@ void write_records(RecordWriter& out, const std::vector<NetTrainingRecord>& reco
 
 }  // namespace
 
-void gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
+bool gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
                           std::vector<NetTrainingRecord>& records) {
     if ((root.winner != SGF_BLACK_WON && root.winner != SGF_WHITE_WON) ||
         root.position.handicap != 0) {
-        return;
+        return false;
     }
     const float length = static_cast<float>(main_line_length(root));
     int k = 0;
@@ -57,19 +56,18 @@ void gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
         try {
             move = node->children.front().move_for(position.side_to_move);
         } catch (const SgfError&) {
-            return;  // a coordinate that cannot be read ends the walk like an illegal move
+            return false;  // a coordinate that cannot be read ends the walk like an illegal move
         }
-        if (move == NO_MOVE) return;
+        if (move == NO_MOVE) return false;
         const std::vector<int> legal = position.legal_moves(position.side_to_move);
         const bool is_legal = std::find(legal.begin(), legal.end(), move) != legal.end();
         if (k < OPENING_MOVES && is_legal && move != PASS_MOVE && is_corner_point(move)) {
-            std::fputs("m", stderr);
-            return;
+            return true;
         }
         if ((rng.next() & 7) != 0 || move == PASS_MOVE) continue;
         if (!is_legal) {
             log_printf("Mainline move not found: %d\n", move);
-            return;
+            return false;
         }
         NetTrainingRecord record;
         fill_value_planes(position, record.planes);
@@ -81,6 +79,7 @@ void gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
         record.value_target = (1.0f - progress) * 0.5f + progress * record.winner_to_move;
         records.push_back(std::move(record));
     }
+    return false;
 }
 
 // nettune FILE [OUT]: gathers value-network training positions from the games
@@ -95,6 +94,10 @@ void cmd_nettune(Game&, int id, const std::string& text) {
     // by its place in a shuffled order, and its records take that place.
     std::vector<std::pair<std::size_t, std::vector<NetTrainingRecord>>> by_game;
     SgfGameCounts games;
+    // Games left at a move on a 1-1 point in their opening: such a move marks
+    // a game not played in earnest, whose positions would mislead the
+    // network.
+    int corner_openings = 0;
     try {
         const std::size_t game_count = count_sgf_games(file_name);
         log_printf("Total games in file: %d\n", static_cast<int>(game_count));
@@ -115,7 +118,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
             SgfNode root;
             root.load_text_up_to_damage(game_text);
             by_game.emplace_back(place_of[i], std::vector<NetTrainingRecord>());
-            gather_value_records(root, thread_rng(), by_game.back().second);
+            if (gather_value_records(root, thread_rng(), by_game.back().second)) ++corner_openings;
             total += by_game.back().second.size();
             if ((i + 1) % PROGRESS_PERIOD == 0) {
                 log_printf("Game %d, %d new positions, %d total\n", static_cast<int>(i + 1),
@@ -128,6 +131,7 @@ void cmd_nettune(Game&, int id, const std::string& text) {
         return;
     }
     log_printf("Games refused: %d\n", static_cast<int>(games.refused));
+    log_printf("Games left at a 1-1 point in their opening: %d\n", corner_openings);
     std::sort(by_game.begin(), by_game.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NetTrainingRecord> training, testing;

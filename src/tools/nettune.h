@@ -18,6 +18,7 @@ struct NetTrainingRecord {
 
 // Samples about one position in eight along the main line of a finished 19x19
 // game without handicap, drawing from rng, and appends their records. A game
-// that opens on a 1-1 point within its first 32 moves is left from there on.
-void gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
+// with a move on a 1-1 point within its first 32 moves is left from there on,
+// which the result tells.
+bool gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
                           std::vector<NetTrainingRecord>& records);

@@ -6,8 +6,9 @@
 struct Game;
 
 // A command handler: the game, the command id (-1 when none) and the command
-// text, command word first. Handlers read their arguments from a fresh string
-// stream over the text and answer through the GTP reply printers.
+// text, command word first, lower-cased unless its arguments are file names.
+// Handlers read their arguments word by word behind the command word and
+// answer through the GTP reply printers.
 using CommandHandler = void (*)(Game& game, int id, const std::string& text);
 
 // An offline tool, run as a command of the interpreter that list_commands

@@ -101,9 +101,13 @@ void gather_game_examples(const std::string& game_text, int game_index, TuningSe
     if (abandoned) {
         log_printf("Game %d read up to its damage: %s\n", game_index + 1, damage.c_str());
     }
+    // The nodes of the main line below the root, and the moves among them:
+    // setup and comment nodes are no moves.
     int main_line = 0;
+    int moves_played = 0;
     for (const SgfNode* node = &root; !node->children.empty(); node = &node->children.front()) {
         ++main_line;
+        if (node->children.front().move_color() != EMPTY) ++moves_played;
     }
 
     const SgfNode* node = &root;
@@ -143,7 +147,7 @@ void gather_game_examples(const std::string& game_text, int game_index, TuningSe
     }
 
     if (!abandoned && node->position.passes == 0) gather_pass_examples(node->position, set, draw);
-    log_printf("Game %d, %3d moves, %d positions, %d allpos\n", game_index + 1, main_line,
+    log_printf("Game %d, %3d moves, %d positions, %d allpos\n", game_index + 1, moves_played,
                static_cast<int>(set.examples.size()), static_cast<int>(set.candidate_count));
 }
 

@@ -31,13 +31,18 @@ TEST_P(GameCommandTranscript, RepliesExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Gtp, GameCommandTranscript,
     testing::Values(
+        // An argument that is not wholly a number is no number at all.
         Transcript{"boardsize",
                    "boardsize 9\nboardsize 1\nboardsize 26\nboardsize\nboardsize x\n"
-                   "1 boardsize 25\n2 boardsize 2\n",
+                   "boardsize 9x9\nboardsize 99999999999\n1 boardsize 25\n2 boardsize 2\n",
                    "= \n\n? unacceptable size\n\n? unacceptable size\n\n? syntax not understood\n\n"
-                   "? syntax not understood\n\n=1 \n\n=2 \n\n"},
-        Transcript{"komi", "komi 6.5\nkomi\nkomi abc\nkomi -3\n",
-                   "= \n\n? syntax not understood\n\n? syntax not understood\n\n= \n\n"},
+                   "? syntax error\n\n? syntax error\n\n? unacceptable size\n\n=1 \n\n=2 \n\n"},
+        // mc_score on the empty board shows the komi.
+        Transcript{"komi",
+                   "komi 6.5\nkomi\nkomi abc\nkomi 7,5\nkomi 7.5.\nmc_score\nkomi -3\n"
+                   "komi +1e1\nmc_score\n",
+                   "= \n\n? syntax not understood\n\n? syntax error\n\n? syntax error\n\n"
+                   "? syntax error\n\n= W+6.5\n\n= \n\n= \n\n= W+10.0\n\n"},
         Transcript{"play",
                    "play b d4\nplay w d4\nplay w t19\nplay w t20\nplay b i5\nplay x a1\n"
                    "play b a0\nplay b\nplay\nplay white e5x\n",

@@ -47,8 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"id_glued_to_word_loses_a_letter", "7play b d4\n", "?7 unknown command\n\n"},
         Transcript{"capitals_are_lower_cased", "NAME\nQUIT\nname\n", "= Vantu\n\n= \n\n"},
         Transcript{"quit_with_id", "3 quit\nname\n", "=3 \n\n"},
-        Transcript{"quit_with_blank_is_not_quit", "quit \n quit\nname\n",
-                   "? unknown command\n\n? unknown command\n\n= Vantu\n\n"},
+        // Blanks around the command word never change what it means.
+        Transcript{"blanks_around_the_word",
+                   "  name\nname \n 10 version \nprotocol_version\t\n known_command  quit \n"
+                   "  quit \nname\n",
+                   "= Vantu\n\n= Vantu\n\n=10 0.10.0\n\n= 2\n\n= true\n\n= \n\n"},
+        Transcript{"exit_with_blanks_and_capitals", " Exit \nname\n", ""},
         Transcript{"exact_words_take_no_suffix", "namex\nversion 2\n",
                    "? unknown command\n\n? unknown command\n\n"},
         Transcript{"exit_ends_without_reply", "exit\nname\n", ""},

@@ -112,8 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // A '#' starts a comment in file names too.
                     {"printsgf Mine#1.SGF", OK},
                     {"loadsgf Mine # the name ends before the comment", OK},
-                    // A loadsgf word in capitals still lower-cases the line.
-                    {"LOADSGF Final.SGF", "? Error opening file\n\n"},
+                    // A command word in capitals leaves the name alone: the
+                    // game of one move is loaded, not its lower-case twin
+                    // without moves on 13x13.
+                    {"boardsize 13", OK},
+                    {"printsgf final.sgf", OK},
+                    {"LOADSGF Final.SGF", OK},
+                    {"Loadsgf Final.SGF", OK},
+                    {"undo", OK},
+                    {"undo", "? cannot undo\n\n"},
                     {"printsgf Missing/Final.SGF", "? cannot write file\n\n"}}},
         SafetyCase{"printsgf_writes_the_game_on_the_board",
                    {},

@@ -13,24 +13,27 @@ TEST(HandicapCommands, FixedHandicapPlacesTheFixedPointsOrRefuses) {
     EngineRun run = run_gtp(
         "fixed_handicap 4\nundo\n"
         "clear_board\nfixed_handicap 1\nfixed_handicap 10\nfixed_handicap\nfixed_handicap x\n"
-        "boardsize 10\nfixed_handicap 5\n2 fixed_handicap 4\nboardsize 9\nfixed_handicap 9\n",
+        "fixed_handicap 4.0\nboardsize 10\nfixed_handicap 5\n2 fixed_handicap 4\nboardsize 9\n"
+        "fixed_handicap 9\n",
         {"--quiet"});
     const std::string invalid = "? Not a valid number of handicap stones\n\n";
+    const std::string no_number = "? syntax error\n\n";
     EXPECT_EQ(run.out, "= D4 D16 Q4 Q16\n\n? cannot undo\n\n= \n\n" + invalid + invalid + invalid +
-                           invalid + "= \n\n" + invalid + "=2 C3 C8 H3 H8\n\n= \n\n" +
+                           no_number + no_number + "= \n\n" + invalid + "=2 C3 C8 H3 H8\n\n= \n\n" +
                            "= C3 C5 C7 E3 E5 E7 G3 G5 G7\n\n");
 }
 
 TEST(HandicapCommands, PlaceFreeHandicapFillsTheLatticeAfterTheFixedPoints) {
     EngineRun run = run_gtp(
         "place_free_handicap 12\nplay b a1\nundo\nundo\nclear_board\nplace_free_handicap 0\n"
-        "place_free_handicap -3\nplace_free_handicap\n",
+        "place_free_handicap -3\nplace_free_handicap\nplace_free_handicap 2x\n",
         {"--quiet"});
     EXPECT_EQ(run.out,
               "= D4 D7 D10 D13 D16 G4 K4 K10 K16 Q4 Q10 Q16\n\n"
               // White is to move, yet play names its colour; the handicap
               // position is move 0, so only that move can be undone.
-              "= \n\n= \n\n? cannot undo\n\n= \n\n= \n\n= \n\n? syntax not understood\n\n");
+              "= \n\n= \n\n? cannot undo\n\n= \n\n= \n\n= \n\n? syntax not understood\n\n"
+              "? syntax error\n\n");
 }
 
 TEST(HandicapCommands, PlaceFreeHandicapSearchesForStonesTheLatticeCannotPlace) {

@@ -43,21 +43,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "? syntax not understood\n\n?2 syntax error\n\n? syntax error\n\n"
                    "? syntax not understood\n\n? syntax error\n\n"},
         Transcript{"time_settings",
-                   "time_settings 600 30 5\n1 time_settings 600 30\ntime_settings x\n",
-                   "= \n\n?1 syntax not understood\n\n? syntax not understood\n\n"},
+                   "time_settings 600 30 5\n1 time_settings 600 30\ntime_settings x\n"
+                   "time_settings 600 30 5x\n",
+                   "= \n\n?1 syntax not understood\n\n? syntax error\n\n? syntax error\n\n"},
         Transcript{"time_left",
                    "time_left white 45 7\ntime_left x 45 7\ntime_left white 45\ntime_left\n"
-                   "3 time_left b 0 0\n",
+                   "3 time_left b 0 0\ntime_left b 4.5 0\n",
                    "= \n\n? Color in time adjust not understood.\n\n? syntax not understood\n\n"
-                   "? syntax not understood\n\n=3 \n\n"},
+                   "? syntax not understood\n\n=3 \n\n? syntax error\n\n"},
         Transcript{"kgs_time_settings",
                    "kgs-time_settings none\nkgs-time_settings absolute 300\n"
                    "kgs-time_settings canadian 600 30 5\nkgs-time_settings byoyomi 600 30 5\n"
                    "kgs-time_settings canadian 600 30\nkgs-time_settings absolute\n"
-                   "kgs-time_settings fischer 300 10\nkgs-time_settings\n",
+                   "kgs-time_settings fischer 300 10\nkgs-time_settings\n"
+                   "kgs-time_settings absolute 5m\n",
                    "= \n\n= \n\n= \n\n= \n\n? syntax not understood\n\n"
                    "? syntax not understood\n\n? syntax not understood\n\n"
-                   "? syntax not understood\n\n"},
+                   "? syntax not understood\n\n? syntax error\n\n"},
         Transcript{"console_search_commands_reply_once_in_gtp_mode", "boardsize 5\ngo\n1 name\n",
                    "= \n\n= \n\n=1 Vantu\n\n"}));
 

@@ -38,28 +38,39 @@ std::string without_result(std::string record) {
 
 const std::string FIXTURE_HEADER =
     "(;GM[1]FF[4]RU[Chinese]SZ[9]KM[0.5]PB[Vantu 0.10.0]PW[Human]HA[2]\nAB[cg][gc]\n";
+const std::string EMPTY_GAME_HEADER =
+    "(;GM[1]FF[4]RU[Chinese]SZ[19]KM[7.5]PB[Vantu 0.10.0]PW[Human]";
 const std::string FIXTURE_MAIN_LINE =
     ";W[ee];B[ec];W[ce];B[dd];W[gg];B[cc];W[tt];B[eg];W[fg];B[ef]\n;W[ff];B[dg])";
 
 TEST(SgfCommands, LoadsgfReplaysTheMainLineUpToTheMoveNumber) {
     struct Case {
         std::string arguments;
-        std::string moves;
+        std::string moves;  // empty: the number is refused, the game stays
     };
     const Case cases[] = {
         {"", FIXTURE_MAIN_LINE},
         {" 999", FIXTURE_MAIN_LINE},
-        {" ten", FIXTURE_MAIN_LINE},
         // The position before the move of that number.
         {" -1", ")"},
         {" 0", ")"},
         {" 1", ")"},
         {" 4", ";W[ee];B[ec];W[ce])"},
+        {" +4", ";W[ee];B[ec];W[ce])"},
         {" 10", ";W[ee];B[ec];W[ce];B[dd];W[gg];B[cc];W[tt];B[eg];W[fg])"},
+        // Numbers beyond the int range are still numbers.
+        {" -2147483649", ")"},
+        {" 99999999999999999999", FIXTURE_MAIN_LINE},
+        {" ten", ""},
+        {" 3x", ""},
+        {" 1e1", ""},
+        {" 4.0", ""},
     };
+    const std::string unchanged = "? syntax error\n\n= " + EMPTY_GAME_HEADER + "\n)\n\n";
     for (const Case& c : cases) {
         EngineRun run = run_gtp("loadsgf " + FIXTURE + c.arguments + "\nprintsgf\n");
-        EXPECT_EQ(without_result(run.out), "= \n\n= " + FIXTURE_HEADER + c.moves + "\n\n")
+        EXPECT_EQ(without_result(run.out),
+                  c.moves.empty() ? unchanged : "= \n\n= " + FIXTURE_HEADER + c.moves + "\n\n")
             << c.arguments;
     }
 }
@@ -110,6 +121,7 @@ TEST(SgfCommands, FailedLoadsLeaveTheGameAlone) {
         {"chess.sgf", "(;GM[2])", "SGF Game is not a Go game"},
         {"size26.sgf", "(;SZ[26])", "Board size not supported."},
         {"size0.sgf", "(;SZ[0])", "Board size not supported."},
+        {"rectangle.sgf", "(;SZ[9:13];B[aa])", "Board size not supported."},
         {"nested.sgf", "(;" + std::string(1 << 20, '('), "SGF game too large"},
         {"empty.sgf", "", "no game in file"},
         {"text.sgf", "A note, (not) a game.\n", "no game in file"},
@@ -199,8 +211,7 @@ class ReadersOfOddFiles : public testing::Test {
         EXPECT_EQ(engine_.reply(10000) + engine_.reply(10000), "= \n\n= \n\n");
     }
 
-    // File names are relative and in lower case: the tools' command lines
-    // are lower-cased.
+    // File names are relative to the engine's directory.
     void expect_every_reader_refuses(const std::string& name, const std::string& reply) {
         for (const std::string command : {"loadsgf", "tune", "nettune", "bookgen", "genesplit"}) {
             engine_.send(command + " " + name);

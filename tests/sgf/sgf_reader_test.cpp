@@ -168,7 +168,9 @@ TEST(SplitSgfGames, OnlyRegularFilesAreRead) {
 }
 
 TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
-    std::istringstream in("GC[a\\]b]AB[aa] [bb]\n[cc]C[one\ntwo]AddWhite[dd]X ;PL[W]");
+    std::istringstream in(
+        "GC[a\\]b]AB[aa] [bb]\n[cc]C[one\ntwo]AddWhite[dd]X place[Tokyo :)]"
+        "note[;W\\[ee\\]SZ\\[9\\]] ;PL[W]");
     SgfNode root;
     parse_sgf_tree(in, root);
     EXPECT_EQ(values_of(root, "GC"), std::vector<std::string>{"a]b"});
@@ -177,6 +179,9 @@ TEST(ParseSgfTree, PropertiesKeepTheirValuesInFileOrder) {
     // Lower-case letters in a name are not part of it.
     EXPECT_EQ(values_of(root, "AW"), std::vector<std::string>{"dd"});
     EXPECT_EQ(root.properties.count("X"), 0u);
+    // A name of small letters only names nothing, and its value is skipped
+    // whole, escapes included.
+    EXPECT_EQ(root.properties.size(), 6u);
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(values_of(root.children[0], "PL"), std::vector<std::string>{"W"});
 }
@@ -305,13 +310,21 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"SZ[0]", 0, 0, 0, 0, BAD_SIZE}, RootCase{"SZ[1]", 0, 0, 0, 0, BAD_SIZE},
         RootCase{"SZ[-9]", 0, 0, 0, 0, BAD_SIZE}, RootCase{"SZ[nine]", 0, 0, 0, 0, BAD_SIZE},
         RootCase{"SZ[99999999999999999999]", 0, 0, 0, 0, BAD_SIZE},
+        RootCase{"SZ[9:13]", 0, 0, 0, 0, BAD_SIZE}, RootCase{"SZ[9x]", 0, 0, 0, 0, BAD_SIZE},
+        RootCase{"SZ[13:13]", 13, 7.5f, 0, SGF_NO_RESULT, OK},
         RootCase{"KM[6.5]HA[2]", 19, 6.5f, 2, SGF_NO_RESULT, OK},
         RootCase{"HA[2]KM[6.5]", 19, 6.5f, 2, SGF_NO_RESULT, OK},
         RootCase{"KM[6.5]SZ[9]", 9, 6.5f, 0, SGF_NO_RESULT, OK},
         RootCase{"KM[-3]HA[2.9]", 19, -3.0f, 2, SGF_NO_RESULT, OK},
         RootCase{"KM[.5]HA[-0.5]", 19, 0.5f, 0, SGF_NO_RESULT, OK},
-        RootCase{"KM[abc]HA[x]", 19, 0.0f, 0, SGF_NO_RESULT, OK},
-        RootCase{"KM[inf]HA[361]", 19, 0.0f, 361, SGF_NO_RESULT, OK},
+        // A KM or HA that is no number is read as none; a decimal comma is a
+        // decimal point.
+        RootCase{"KM[abc]HA[x]", 19, 7.5f, 0, SGF_NO_RESULT, OK},
+        RootCase{"KM[inf]HA[361]", 19, 7.5f, 361, SGF_NO_RESULT, OK},
+        RootCase{"SZ[9]KM[]", 9, 7.5f, 0, SGF_NO_RESULT, OK},
+        RootCase{"SZ[9]KM[7.5x]", 9, 7.5f, 0, SGF_NO_RESULT, OK},
+        RootCase{"KM[7,5]SZ[9]", 9, 7.5f, 0, SGF_NO_RESULT, OK},
+        RootCase{"KM[ 0,5 ]HA[2,0]", 19, 0.5f, 2, SGF_NO_RESULT, OK},
         RootCase{"KM[1e30]SZ[9]HA[81]", 9, 1000.0f, 81, SGF_NO_RESULT, OK},
         RootCase{"SZ[9]HA[82]", 0, 0, 0, 0, BAD_HANDICAP},
         RootCase{"SZ[9]KM[6.5]HA[1000]", 0, 0, 0, 0, BAD_HANDICAP},
@@ -485,7 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"truncated_in_a_value", "(;GM[1]SZ[9];B[ee];W[c", ""},
         MalformedCase{"truncated_after_a_move", "(;GM[1]SZ[9];B[ee];W[cg]", ""},
         MalformedCase{"stray_closing_bracket", "(;GM[1]SZ[9];B[ee]];W[cg])", ""},
-        MalformedCase{"unclosed_bracket", "(;GM[1]SZ[9;B[ee];W[cg])", ""},
+        // The size's value runs on into the moves, and is no size.
+        MalformedCase{"unclosed_bracket", "(;GM[1]SZ[9;B[ee];W[cg])", BAD_SIZE},
+        MalformedCase{"unclosed_bracket_of_a_comment", "(;GM[1]SZ[9]C[x;B[ee];W[cg])", ""},
         MalformedCase{"unclosed_bracket_at_the_end", "(;GM[1]SZ[9];B[ee", ""},
         MalformedCase{"coordinate_off_the_board", "(;GM[1]SZ[9];B[jj])", "Illegal SGF move"},
         MalformedCase{"coordinate_with_a_digit", "(;SZ[9];B[e5])", "Illegal SGF move"},

@@ -156,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0, OK},
         RecordCase{"setup_after_the_last_move", "SZ[9];B[ee];W[cc];AE[ee]PL[W])", "", "C7", WHITE,
                    0, 0, OK},
+        // Setup ending the record below the root leaves the side to move as
+        // the last move left it.
+        RecordCase{"setup_ending_the_record", "SZ[9];B[ee];AB[cc])", "C7 E5", "", WHITE, 0, 0, OK},
+        RecordCase{"setup_ending_a_handicap_record", "SZ[9]HA[2]AB[cg][gc];W[ee];AB[gg])",
+                   "C3 G3 G7", "E5", BLACK, 0, 0, OK},
         RecordCase{"rectangles", "SZ[9]AB[aa:cc];AE[cc:bb]AW[ee:fd];B[ii])", "A7 A8 A9 B9 C9 J1",
                    "E5 E6 F5 F6", WHITE, 0, 0, OK},
         RecordCase{"setup_without_a_liberty", "GM[1]SZ[9]AB[ba][ab]AW[aa];B[ee])", "", "", BLACK, 0,
@@ -187,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"names_with_lower_case_letters",
                    "GaMe[1]FF[3]SiZe[9]KoMi[5.5]AddBlack[cc];Black[ee];White[gg])", "C7 E5", "G3",
                    BLACK, 0, 0, OK},
+        // A value is a value whatever its name: nothing in it is read.
+        RecordCase{"value_of_a_name_in_small_letters",
+                   "GM[1]SZ[9]KM[6.5]place[Tokyo :)]HA[2]AB[cc][gg];W[ee];B[dd])", "C7 D6 G3", "E5",
+                   WHITE, 0, 0, OK},
+        RecordCase{"value_of_a_name_in_small_letters_below_the_root",
+                   "GM[1]SZ[9]KM[6.5];B[ee]note[see (1) below];W[gg]c[\\];B\\[aa\\]];B[cc])",
+                   "C7 E5", "G3", WHITE, 0, 0, OK},
         // Damage past the moves loaded does not matter; reached, it fails.
         RecordCase{"damage_after_the_moves_loaded",
                    "GM[1]FF[4]SZ[9]KM[6.5];B[ee];W[cc];B[cc];W[gg];B[aa])", "E5", "C7", BLACK, 0, 0,

@@ -35,13 +35,15 @@ std::string real_game(const std::string& result, const std::string& tenth_move =
     return sgf;
 }
 
-std::vector<NetTrainingRecord> gather(const std::string& sgf, std::uint32_t seed) {
+std::vector<NetTrainingRecord> gather(const std::string& sgf, std::uint32_t seed,
+                                      bool* left_at_corner = nullptr) {
     SgfNode root;
     root.load_text(sgf);
     Xoroshiro128Plus rng;
     rng.seed(seed);
     std::vector<NetTrainingRecord> records;
-    gather_value_records(root, rng, records);
+    const bool left = gather_value_records(root, rng, records);
+    if (left_at_corner != nullptr) *left_at_corner = left;
     return records;
 }
 
@@ -73,9 +75,14 @@ TEST(NetTune, UndecidedGamesAndCornerOpeningsGiveNoLaterRecords) {
         // (progress k / L with k below 9; L is the main line's node count).
         const std::string corner = real_game("B+R", "aa");
         const float length = static_cast<float>(std::count(corner.begin(), corner.end(), ';'));
-        for (const NetTrainingRecord& r : gather(corner, seed)) {
+        bool left_at_corner = false;
+        for (const NetTrainingRecord& r : gather(corner, seed, &left_at_corner)) {
             EXPECT_LT(std::fabs(r.signed_progress) * length, 8.5f);
         }
+        // Said, for the report to count.
+        EXPECT_TRUE(left_at_corner);
+        gather(real_game("B+R"), seed, &left_at_corner);
+        EXPECT_FALSE(left_at_corner);
     }
 }
 

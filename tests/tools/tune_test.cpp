@@ -117,13 +117,17 @@ TEST_F(TuneTest, ProgressLinesNameTheGameAndItsDamage) {
     testing::internal::CaptureStderr();
     gather_game_examples(games_[ROOT_ONLY], 2, set, [] { return std::uint64_t{0}; });
     gather_game_examples(games_[OCCUPIED_POINT], 3, set, [] { return std::uint64_t{0}; });
+    // Setup and comment nodes are no moves.
+    gather_game_examples("GM[1]SZ[9];B[ee];C[x];AB[cc]PL[W];W[gg];PL[B])", 4, set,
+                         [] { return std::uint64_t{0}; });
     const std::string log = testing::internal::GetCapturedStderr();
     // Two pass examples on the empty 9x9 board: 81 points and the pass each;
     // then black's E5 on it, the position before the damage.
     EXPECT_EQ(log,
               "Game 3,   0 moves, 2 positions, 164 allpos\n"
               "Game 4 read up to its damage: Illegal move\n"
-              "Game 4,   1 moves, 3 positions, 246 allpos\n");
+              "Game 4,   1 moves, 3 positions, 246 allpos\n"
+              "Game 5,   2 moves, 6 positions, 490 allpos\n");
 }
 
 // The weight tests build their examples by hand and need only silence.

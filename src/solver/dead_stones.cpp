@@ -138,8 +138,10 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
         bool all_float[2];
         for (int color : {BLACK, WHITE}) {
             const int other = 1 - color;
-            parts[color] = connected_parts(board, region,
-                                           [&](int v) { return !next_to_color(board, v, other); });
+            parts[color] = connected_parts(board, region, [&](int v) {
+                return in_region.test(static_cast<std::size_t>(v)) &&
+                       !next_to_color(board, v, other);
+            });
             std::erase_if(parts[color],
                           [&](const std::vector<int>& part) {
                               return strings_next_to(board, part, color).empty();

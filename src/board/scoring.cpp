@@ -49,8 +49,8 @@ struct DeadEstimate {
 // one position gets one verdict in every process and on every thread.
 std::uint32_t playout_seed(const Position& position) {
     std::uint64_t h = position.compute_stones_hash();
-    for (const int term : {position.size, position.side_to_move, position.passes,
-                           position.ko_point}) {
+    for (const int term :
+         {position.size, position.side_to_move, position.passes, position.ko_point}) {
         h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(term))) *
             0x9e3779b97f4a7c15ull;
         h ^= h >> 29;

@@ -24,7 +24,9 @@ void for_each_point(const Board& board, Visit&& visit) {
     }
 }
 
-bool is_stone(int color) { return color == BLACK || color == WHITE; }
+bool is_stone(int color) {
+    return color == BLACK || color == WHITE;
+}
 
 // The connected parts of the points that pass keep, each grown from a start
 // point through side neighbours.
@@ -117,8 +119,8 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     for_each_point(board, [&](int v) {
         if (board.point_color[v] == EMPTY) empty_points.push_back(v);
     });
-    const auto regions = connected_parts(board, empty_points,
-                                         [&](int v) { return board.point_color[v] == EMPTY; });
+    const auto regions =
+        connected_parts(board, empty_points, [&](int v) { return board.point_color[v] == EMPTY; });
     std::vector<EyeSpace> spaces;
     for (const std::vector<int>& region : regions) {
         int borders = 0;
@@ -142,10 +144,9 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
                 return in_region.test(static_cast<std::size_t>(v)) &&
                        !next_to_color(board, v, other);
             });
-            std::erase_if(parts[color],
-                          [&](const std::vector<int>& part) {
-                              return strings_next_to(board, part, color).empty();
-                          });
+            std::erase_if(parts[color], [&](const std::vector<int>& part) {
+                return strings_next_to(board, part, color).empty();
+            });
             all_float[color] = true;
             for (int id : strings_next_to(board, region, color)) {
                 if (!floats_in(board, id, in_region)) all_float[color] = false;
@@ -157,7 +158,8 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             if (parts[color].empty() || all_float[color]) continue;
             if (!parts[other].empty() && !all_float[other]) continue;
             closed = true;
-            for (std::vector<int>& part : parts[color]) spaces.push_back({color, std::move(part), {}});
+            for (std::vector<int>& part : parts[color])
+                spaces.push_back({color, std::move(part), {}});
         }
         if (!closed && static_cast<int>(region.size()) >= WALL_REGION_POINTS) {
             for (int color : {BLACK, WHITE}) {
@@ -218,6 +220,8 @@ bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
 struct Walls {
     VertexSet stones;
     Board painted;
+    // Whether the board has open play, where the playouts chose walls.
+    bool open_play = false;
 };
 
 Walls find_walls(const Position& position) {
@@ -227,9 +231,8 @@ Walls find_walls(const Position& position) {
         const VertexSet playouts_dead = estimate_dead(position, nullptr);
         for (EyeSpace& space : spaces) {
             if (!space.open) continue;
-            std::erase_if(space.strings, [&](int id) {
-                return playouts_dead.test(static_cast<std::size_t>(id));
-            });
+            std::erase_if(space.strings,
+                          [&](int id) { return playouts_dead.test(static_cast<std::size_t>(id)); });
         }
     }
     // Strings that may live: two liberties at least.
@@ -250,9 +253,9 @@ Walls find_walls(const Position& position) {
         for (bool changed = true; changed;) {
             changed = false;
             for (std::size_t s = 0; s < spaces.size(); ++s) {
-                space_holds[s] = std::all_of(
-                    spaces[s].strings.begin(), spaces[s].strings.end(),
-                    [&](int id) { return lives[static_cast<std::size_t>(id)] != 0; });
+                space_holds[s] =
+                    std::all_of(spaces[s].strings.begin(), spaces[s].strings.end(),
+                                [&](int id) { return lives[static_cast<std::size_t>(id)] != 0; });
             }
             for (int id : candidates) {
                 if (!lives[static_cast<std::size_t>(id)]) continue;
@@ -278,8 +281,8 @@ Walls find_walls(const Position& position) {
         bool found = false;
         for (EyeSpace& space : spaces) {
             if (space.sufficient || space.read) continue;
-            const bool possible = std::all_of(
-                space.strings.begin(), space.strings.end(), [&](int id) {
+            const bool possible =
+                std::all_of(space.strings.begin(), space.strings.end(), [&](int id) {
                     return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
                 });
             const bool needed =
@@ -294,7 +297,9 @@ Walls find_walls(const Position& position) {
         }
         if (!found) break;
     }
-    Walls walls{{}, board};
+    Walls walls{{}, board, false};
+    walls.open_play =
+        std::any_of(spaces.begin(), spaces.end(), [](const EyeSpace& s) { return s.open; });
     for (int id : candidates) {
         if (lives[static_cast<std::size_t>(id)]) mark_string(board, id, walls.stones);
     }
@@ -332,7 +337,8 @@ std::vector<Area> contested_areas(const Board& board, const Walls& walls) {
             if (board.point_color[v] == EMPTY) ++area.empty_points;
         }
         const bool has_stone = area.empty_points < static_cast<int>(part.size());
-        if (has_stone && area.empty_points <= MAX_AREA_EMPTY_POINTS) areas.push_back(std::move(area));
+        if (has_stone && area.empty_points <= MAX_AREA_EMPTY_POINTS)
+            areas.push_back(std::move(area));
     }
     std::stable_sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) {
         if (a.empty_points != b.empty_points) return a.empty_points < b.empty_points;
@@ -497,6 +503,7 @@ VertexSet seki_liberties(const Position& position, int reading_centiseconds) {
 
 bool settled_by_reading(const Position& position, int reading_centiseconds) {
     const Judgement& judgement = judgement_of(position, reading_centiseconds);
+    if (judgement.walls.open_play) return false;
     bool settled = true;
     for_each_point(position, [&](int v) {
         const auto bit = static_cast<std::size_t>(v);

@@ -74,7 +74,8 @@ std::string status_list_text(const Position& position, bool alive);
 VertexSet seki_liberties(const Position& position, int reading_centiseconds = READ_IN_FULL);
 
 // Whether the walls and the areas read settle every string of the position,
-// so that the playouts' verdict decides none of them.
+// so that the playouts' verdict decides none of them (and no open play
+// is left, where they choose the walls).
 bool settled_by_reading(const Position& position, int reading_centiseconds = READ_IN_FULL);
 
 // The moves color never plays after the opponent's pass or in cleanup: the

@@ -180,8 +180,8 @@ const std::string SEKI_BESIDE_THE_EDGE =
     "boardsize 9\nkomi 15.5\n" +
     stones("b",
            {"C9", "C8", "C7", "D7", "F9", "F8", "F7", "E6", "F6", "E5", "E4", "E3", "E2", "E1"}) +
-    stones("w", {"B9", "B8", "B7", "B6", "B5", "B4", "B3", "B2", "B1", "E9", "E8", "E7", "C6",
-                 "D6", "D5", "D4", "D3", "D2", "D1"});
+    stones("w", {"B9", "B8", "B7", "B6", "B5", "B4", "B3", "B2", "B1", "E9", "E8", "E7", "C6", "D6",
+                 "D5", "D4", "D3", "D2", "D1"});
 
 // Six corners of black A1 B1 A2 B2 E1-E4 A4-D4 against white D1 D2 A3-D3,
 // shifted and mirrored over a 19x19 board: reading each costs the most

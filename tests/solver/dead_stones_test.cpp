@@ -182,7 +182,9 @@ Stones seki_beside_the_edge() {
 // White's square four A1 B1 A2 B2 in a 19x19 corner, its outside liberty D1
 // facing black's E1-F3.
 Stones square_four_with_an_outside_liberty() {
-    return {19, 7.5f, joined({"D2", "D3", "G1", "G2", "G3"}, row('A', 'G', 4)),
+    return {19,
+            7.5f,
+            joined({"D2", "D3", "G1", "G2", "G3"}, row('A', 'G', 4)),
             {"A3", "B3", "C3", "C2", "C1"}};
 }
 
@@ -191,6 +193,9 @@ struct JudgedCase {
     Stones stones;
     std::set<std::string> dead;
     float score;
+    // Whether walls and reading settle every string, with no open play left
+    // to the playouts.
+    bool settled = true;
 };
 
 // Each position is judged as given, mirrored left to right, and with the
@@ -206,8 +211,10 @@ void expect_judged(const JudgedCase& c) {
         float score;
     } twins[] = {
         {"as given", s, c.dead, c.score},
-        {"mirrored", {s.size, s.komi, mirrored(s.size, s.black), mirrored(s.size, s.white)},
-         dead_mirrored, c.score},
+        {"mirrored",
+         {s.size, s.komi, mirrored(s.size, s.black), mirrored(s.size, s.white)},
+         dead_mirrored,
+         c.score},
         {"colours exchanged", {s.size, -s.komi, s.white, s.black}, c.dead, -c.score},
     };
     for (const auto& twin : twins) {
@@ -215,6 +222,7 @@ void expect_judged(const JudgedCase& c) {
         const Game game = game_of(twin.stones);
         EXPECT_EQ(stones_in(game, judged_dead(game, nullptr)), twin.dead);
         EXPECT_FLOAT_EQ(final_area_score(game, nullptr), twin.score);
+        EXPECT_EQ(settled_by_reading(game), c.settled);
         expect_lists_partition_the_stones(game);
     }
 }
@@ -225,7 +233,10 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // White's five stones and black's B1 share A1 and C1, but black
         // kills: B A1, W C1 takes two, and A1-B1 is one eye.
         {"thrown-in false seki",
-         {9, 7.5f, {"A3", "B3", "C3", "D3", "E3", "E2", "B1", "E1"}, {"A2", "B2", "C2", "D2", "D1"}},
+         {9,
+          7.5f,
+          {"A3", "B3", "C3", "D3", "E3", "E2", "B1", "E1"},
+          {"A2", "B2", "C2", "D2", "D1"}},
          {"A2", "B2", "C2", "D2", "D1"},
          73.5f},
         // The black group and H9-J9 share G9 and J8; white kills at G9, then
@@ -237,7 +248,10 @@ TEST(EndJudgement, PositionsKnownByHand) {
          -19.5f},
         // Thirteen black stones with the eye F8 and four white ones with the
         // eye J9 share H7: whoever fills it is taken.
-        {"seki with one eye each", stones_of(fixture("seki_one_eye_each_9x9.sgf", 0.5f)), {}, -2.5f},
+        {"seki with one eye each",
+         stones_of(fixture("seki_one_eye_each_9x9.sgf", 0.5f)),
+         {},
+         -2.5f},
         // The same in a corner: eyes A9 and D9, the shared liberty B7.
         {"corner seki with one eye each",
          stones_of(fixture("seki_one_eye_each_corner_9x9.sgf", 7.5f)),
@@ -250,12 +264,13 @@ TEST(EndJudgement, PositionsKnownByHand) {
          {"C9", "C8", "B8", "B7", "B6", "C7", "A6", "A5"},
          -16.5f},
         {"crossed seki", crossed_seki(9), {}, -0.5f},
-        {"crossed seki in a 19x19 corner", crossed_seki(19), {}, -5.5f},
+        // The walls face each other across the open board.
+        {"crossed seki in a 19x19 corner", crossed_seki(19), {}, -5.5f, false},
         // A2-B2 (eye A1) and white's eleven stones (eye E2) share C1 and C2:
         // the first fill is safe, the second a self-atari.
         {"one eye each and two shared liberties",
-         {9, -16.5f, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'G', 4)),
-                            row('A', 'J', 5)),
+         {9, -16.5f,
+          joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'G', 4)), row('A', 'J', 5)),
           joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "D1", "E1", "F1"},
                  row('A', 'J', 6))},
          {},
@@ -263,19 +278,20 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // The same shape after black filled its own area: its outer group
         // keeps the eyes J4 and J1.
         {"one eye each in a filled area",
-         {9, -18.5f,
+         {9,
+          -18.5f,
           {"A2", "A4", "A5", "B1", "B2", "B4", "B5", "C4", "C5", "D4", "D5", "E4", "E5", "F4",
            "F5", "G1", "G2", "G3", "G4", "G5", "H1", "H2", "H3", "H4", "H5", "J2", "J3", "J5"},
-          {"A3", "A6", "B3", "B6", "C1", "C3", "C6", "D1", "D2", "D3", "D6", "E1", "E3", "E6",
-           "F1", "F2", "F3", "F6", "G6", "H6", "J6"}},
+          {"A3", "A6", "B3", "B6", "C1", "C3", "C6", "D1", "D2", "D3", "D6",
+           "E1", "E3", "E6", "F1", "F2", "F3", "F6", "G6", "H6", "J6"}},
          {},
          0.5f},
         // A2,B1,B2 (eye A1) and white's twelve stones (eye E2) share C2, a
         // self-atari for both; black's outer group lives by its seven points
         // H1-H3, J1-J4, too few to count as a wide territory.
         {"seki inside a small wall",
-         {9, -18.5f, joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'H', 4)),
-                            row('A', 'J', 5)),
+         {9, -18.5f,
+          joined(joined({"A2", "B1", "B2", "G1", "G2", "G3"}, row('A', 'H', 4)), row('A', 'J', 5)),
           joined({"A3", "B3", "C3", "D3", "E3", "F3", "D2", "F2", "C1", "D1", "E1", "F1"},
                  row('A', 'J', 6))},
          {},
@@ -300,9 +316,9 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // outside liberty F4 into black's area.
         {"bulky five with an outside liberty",
          {13, 0.5f, joined({"D2", "A4", "F1", "F2", "F3"}, row('A', 'N', 5)),
-          joined({"A1", "A2", "A3", "B1", "C1", "B2", "B3", "B4", "C4", "D4", "E4", "E3", "E2",
-                  "E1"},
-                 row('A', 'N', 6))},
+          joined(
+              {"A1", "A2", "A3", "B1", "C1", "B2", "B3", "B4", "C4", "D4", "E4", "E3", "E2", "E1"},
+              row('A', 'N', 6))},
          {"A1", "A2", "A3", "B1", "C1", "B2", "B3", "B4", "C4", "D4", "E4", "E3", "E2", "E1"},
          -39.5f},
         {"square four with an outside liberty",
@@ -313,9 +329,10 @@ TEST(EndJudgement, PositionsKnownByHand) {
         // black kills: B N12 gives four, W L12 takes them, B M13 on the vital
         // point of the bent four in the corner.
         {"false seki of two shared liberties",
-         {13, 6.5f,
-          {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12", "J11", "J10",
-           "K10", "K9", "L10", "M10", "L9", "L8", "M8", "N8"},
+         {13,
+          6.5f,
+          {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12",
+           "J11", "J10", "K10", "K9",  "L10", "M10", "L9",  "L8",  "M8",  "N8"},
           {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9",
            "M9"}},
          {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9", "M9"},
@@ -371,11 +388,11 @@ TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
                        {{BLACK, {"A3", "B3", "C3", "D3", "E3", "E2", "E1"}},
                         {WHITE, {"A2", "B2", "C2", "D2", "D1"}}}),
          READ_IN_FULL},
-        // B2 inside white's sixteen points: too many to read out.
-        {"too many empty points",
-         game_of_moves(
-             9, 7.5f,
-             {{BLACK, {"B2"}}, {WHITE, joined({"E1", "E2", "E3", "E4"}, row('A', 'E', 5))}}),
+        // E5 in the open between black's row 3 and white's row 7: no one
+        // closes the region, too wide to read out.
+        {"open play",
+         game_of_moves(9, 7.5f,
+                       {{BLACK, joined({"E5"}, row('A', 'J', 3))}, {WHITE, row('A', 'J', 7)}}),
          READ_IN_FULL},
         // Black kills, but only a reading of some 30,000 nodes shows it, more
         // than a move without time reads.
@@ -386,6 +403,7 @@ TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
         EXPECT_EQ(stones_in(c.game, judged_dead(c.game, nullptr, c.reading_centiseconds)),
                   stones_in(c.game, estimate_dead(c.game, nullptr)));
         EXPECT_TRUE(seki_liberties(c.game, c.reading_centiseconds).none());
+        EXPECT_FALSE(settled_by_reading(c.game, c.reading_centiseconds));
     }
 }
 
@@ -413,11 +431,13 @@ TEST(EndJudgement, EndPhaseMovesLeaveLivingStringsTheirLiberties) {
         EXPECT_EQ(stones_in(seki, end_phase_left_out(seki, color, 0)),
                   (std::set<std::string>{"D9", "D8"}));
     }
-    const Game false_seki = game_of(
-        {13, 6.5f,
-         {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12", "J11", "J10", "K10",
-          "K9", "L10", "M10", "L9", "L8", "M8", "N8"},
-         {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9", "M9"}});
+    const Game false_seki =
+        game_of({13,
+                 6.5f,
+                 {"L13", "M13", "N13", "G13", "G12", "G11", "G10", "H11", "H10", "J12",
+                  "J11", "J10", "K10", "K9",  "L10", "M10", "L9",  "L8",  "M8",  "N8"},
+                 {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9",
+                  "M9"}});
     EXPECT_EQ(stones_in(false_seki, end_phase_left_out(false_seki, BLACK, 0)),
               (std::set<std::string>{"L12"}));
     // White's stones are dead: filling their liberties loses nothing more.

@@ -91,29 +91,35 @@ struct EyeSpace {
     bool open = false;
 };
 
-// Whether the string through root has every neighbour in the region: a
-// string floating inside it, with no other liberty and no enemy next to it.
-bool floats_in(const Board& board, int root, const VertexSet& region) {
+// Strings of at most this many stones with no liberty outside a region are
+// stragglers in it: too small to make a life of their own there.
+constexpr int STRAGGLER_STONES = 3;
+
+// Whether the string through root lies inside the region: every liberty of
+// it is there, and it either touches no enemy or is a straggler.
+bool lies_inside(const Board& board, int root, const VertexSet& region) {
+    bool touches_enemy = false;
     int stone = root;
     do {
         for (int offset : board.side_offsets) {
             const int n = stone + offset;
             const int color = board.point_color[n];
             if (color == EMPTY && !region.test(static_cast<std::size_t>(n))) return false;
-            if (is_stone(color) && color != board.point_color[root]) return false;
+            if (is_stone(color) && color != board.point_color[root]) touches_enemy = true;
         }
         stone = board.next_stone[stone];
     } while (stone != root);
-    return true;
+    return !touches_enemy || board.string_size[board.string_id[root]] <= STRAGGLER_STONES;
 }
 
 // The eye spaces of the board. An empty region touching one colour is one.
 // A region touching both is closed by color when, with its points next to
 // the other colour taken away, what is left still touches color, and either
 // nothing of it would touch the other colour with color's neighbours taken
-// away, or the other colour's strings there float inside the region (a dead
-// stone in a wide territory): then each such part is color's eye space, and
-// the points taken away are outside liberties, left to the areas.
+// away, or every string of the other colour there lies inside the region (a
+// dead stone in a wide territory) while some string of color does not: then
+// each such part is color's eye space, and the points taken away are
+// outside liberties, left to the areas.
 std::vector<EyeSpace> eye_spaces(const Board& board) {
     std::vector<int> empty_points;
     for_each_point(board, [&](int v) {
@@ -137,7 +143,7 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
         VertexSet in_region;
         for (int v : region) in_region.set(static_cast<std::size_t>(v));
         std::vector<std::vector<int>> parts[2];
-        bool all_float[2];
+        bool all_inside[2];
         for (int color : {BLACK, WHITE}) {
             const int other = 1 - color;
             parts[color] = connected_parts(board, region, [&](int v) {
@@ -147,16 +153,16 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             std::erase_if(parts[color], [&](const std::vector<int>& part) {
                 return strings_next_to(board, part, color).empty();
             });
-            all_float[color] = true;
+            all_inside[color] = true;
             for (int id : strings_next_to(board, region, color)) {
-                if (!floats_in(board, id, in_region)) all_float[color] = false;
+                if (!lies_inside(board, id, in_region)) all_inside[color] = false;
             }
         }
         bool closed = false;
         for (int color : {BLACK, WHITE}) {
             const int other = 1 - color;
-            if (parts[color].empty() || all_float[color]) continue;
-            if (!parts[other].empty() && !all_float[other]) continue;
+            if (parts[color].empty() || all_inside[color]) continue;
+            if (!parts[other].empty() && !all_inside[other]) continue;
             closed = true;
             for (std::vector<int>& part : parts[color])
                 spaces.push_back({color, std::move(part), {}});

@@ -344,6 +344,17 @@ TEST(EndJudgement, PositionsKnownByHand) {
          {9, 15.5f, joined(seki_beside_the_edge().black, {"A5"}), seki_beside_the_edge().white},
          {"A5"},
          -2.5f},
+        // The end of a game of GNU Go against itself: white's G3, H2 and H4
+        // are lone stones in black's wide area, with no liberty outside it.
+        {"stragglers in a wide area",
+         {9,
+          7.5f,
+          {"G9", "F8", "G8", "E7", "F7", "E6", "E5", "G5", "H5", "D4", "D3", "B2", "C2", "D2", "F2",
+           "A1", "B1", "C1"},
+          {"E9", "F9", "D8", "E8", "D7", "D6", "D5", "C4", "H4", "A3", "B3", "C3", "G3", "A2",
+           "H2"}},
+         {"G3", "H2", "H4"},
+         13.5f},
         {"six seki-like corners",
          six_corners(),
          {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",

@@ -111,20 +111,22 @@ TEST(AnalysisCommands, BenchReportsOnStandardErrorAndRepliesWhenDone) {
 }
 
 // One position gets one judgement, whatever the process and its thread
-// count: a 19x19 middle game, where the playouts decide most strings, and a
-// stone inside a territory too wide to read.
+// count: a 19x19 middle game, where the playouts decide most strings (a
+// verdict drawn from the clock once gave it three scores in five runs), and
+// a stone in open play between two walls.
 TEST(AnalysisCommands, OnePositionGetsOneVerdictInEveryProcess) {
     const std::string judge = "final_score\nfinal_status_list dead\nprintsgf\n";
-    const std::string input =
-        std::string("loadsgf ") + VANTU_TEST_DATA_DIR + "/tom9d-2004-excerpt.sgf 150\n" + judge +
-        "boardsize 9\nplay b b2\nplay w e1\nplay w e2\nplay w e3\nplay w e4\nplay w a5\n"
-        "play w b5\nplay w c5\nplay w d5\nplay w e5\n" +
-        judge;
+    std::string input = std::string("loadsgf ") + VANTU_TEST_DATA_DIR +
+                        "/tom9d-2004-excerpt.sgf 100\n" + judge + "boardsize 9\nplay b e5\n";
+    for (const char* column : {"a", "b", "c", "d", "e", "f", "g", "h", "j"}) {
+        input += std::string("play b ") + column + "3\nplay w " + column + "7\n";
+    }
+    input += judge;
     std::string first;
     for (const char* threads : {"1", "4", "1", "4"}) {
         SCOPED_TRACE(threads);
         const EngineRun run = run_gtp(input, {"--quiet", "--nonets", "-t", threads});
-        ASSERT_EQ(replies_of(run.out).size(), 18u) << run.out;
+        ASSERT_EQ(replies_of(run.out).size(), 27u) << run.out;
         if (first.empty()) first = run.out;
         EXPECT_EQ(run.out, first);
     }

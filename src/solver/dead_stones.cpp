@@ -91,20 +91,26 @@ struct EyeSpace {
     bool open = false;
 };
 
-// Strings of at most this many stones with no liberty outside a region are
-// stragglers in it: too small to make a life of their own there.
+// A string of at most this many stones in contact with the enemy, whose
+// liberties are all in one region or in pockets (regions of at most
+// POCKET_POINTS points touching both colours), is a straggler there: too
+// small to make a life of its own.
 constexpr int STRAGGLER_STONES = 3;
+constexpr int POCKET_POINTS = 2;
 
-// Whether the string through root lies inside the region: every liberty of
-// it is there, and it either touches no enemy or is a straggler.
-bool lies_inside(const Board& board, int root, const VertexSet& region) {
+// Whether the string through root lies inside the region: its liberties
+// are all there or in pockets, and it touches no enemy or is a straggler.
+bool lies_inside(const Board& board, int root, const VertexSet& region, const VertexSet& pockets) {
     bool touches_enemy = false;
     int stone = root;
     do {
         for (int offset : board.side_offsets) {
             const int n = stone + offset;
             const int color = board.point_color[n];
-            if (color == EMPTY && !region.test(static_cast<std::size_t>(n))) return false;
+            if (color == EMPTY && !region.test(static_cast<std::size_t>(n)) &&
+                !pockets.test(static_cast<std::size_t>(n))) {
+                return false;
+            }
             if (is_stone(color) && color != board.point_color[root]) touches_enemy = true;
         }
         stone = board.next_stone[stone];
@@ -117,9 +123,10 @@ bool lies_inside(const Board& board, int root, const VertexSet& region) {
 // the other colour taken away, what is left still touches color, and either
 // nothing of it would touch the other colour with color's neighbours taken
 // away, or every string of the other colour there lies inside the region (a
-// dead stone in a wide territory) while some string of color does not: then
-// each such part is color's eye space, and the points taken away are
-// outside liberties, left to the areas.
+// dead stone in a wide territory) with less room away from color's stones
+// than an eye space of WALL_REGION_POINTS, while some string of color does
+// not: then each such part is color's eye space, and the points taken away
+// are outside liberties, left to the areas.
 std::vector<EyeSpace> eye_spaces(const Board& board) {
     std::vector<int> empty_points;
     for_each_point(board, [&](int v) {
@@ -127,19 +134,26 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     });
     const auto regions =
         connected_parts(board, empty_points, [&](int v) { return board.point_color[v] == EMPTY; });
-    std::vector<EyeSpace> spaces;
-    for (const std::vector<int>& region : regions) {
-        int borders = 0;
-        for (int v : region) {
+    std::vector<int> borders(regions.size(), 0);
+    VertexSet pockets;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        for (int v : regions[r]) {
             for (int color : {BLACK, WHITE}) {
-                if (next_to_color(board, v, color)) borders |= 1 << color;
+                if (next_to_color(board, v, color)) borders[r] |= 1 << color;
             }
         }
-        if (borders == 1 << BLACK || borders == 1 << WHITE) {
-            spaces.push_back({borders == 1 << BLACK ? BLACK : WHITE, region, {}});
+        if (borders[r] == 3 && static_cast<int>(regions[r].size()) <= POCKET_POINTS) {
+            for (int v : regions[r]) pockets.set(static_cast<std::size_t>(v));
+        }
+    }
+    std::vector<EyeSpace> spaces;
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::vector<int>& region = regions[r];
+        if (borders[r] == 1 << BLACK || borders[r] == 1 << WHITE) {
+            spaces.push_back({borders[r] == 1 << BLACK ? BLACK : WHITE, region, {}});
             continue;
         }
-        if (borders != 3) continue;
+        if (borders[r] != 3) continue;
         VertexSet in_region;
         for (int v : region) in_region.set(static_cast<std::size_t>(v));
         std::vector<std::vector<int>> parts[2];
@@ -155,7 +169,7 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             });
             all_inside[color] = true;
             for (int id : strings_next_to(board, region, color)) {
-                if (!lies_inside(board, id, in_region)) all_inside[color] = false;
+                if (!lies_inside(board, id, in_region, pockets)) all_inside[color] = false;
             }
         }
         bool closed = false;
@@ -163,6 +177,11 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             const int other = 1 - color;
             if (parts[color].empty() || all_inside[color]) continue;
             if (!parts[other].empty() && !all_inside[other]) continue;
+            // Strings inside with room of their own to make an eye space in
+            // are an unsettled invasion, not stragglers.
+            std::size_t room = 0;
+            for (const std::vector<int>& part : parts[other]) room += part.size();
+            if (static_cast<int>(room) >= WALL_REGION_POINTS) continue;
             closed = true;
             for (std::vector<int>& part : parts[color])
                 spaces.push_back({color, std::move(part), {}});

@@ -405,6 +405,12 @@ TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
          game_of_moves(9, 7.5f,
                        {{BLACK, joined({"E5"}, row('A', 'J', 3))}, {WHITE, row('A', 'J', 7)}}),
          READ_IN_FULL},
+        // White's E7-E8 inside black's wide area, with room to make eyes
+        // away from black's stones: an invasion the playouts judge, not a
+        // straggler.
+        {"invasion with room",
+         game_of_moves(9, 7.5f, {{BLACK, joined({"E5"}, row('A', 'J', 3))}, {WHITE, {"E7", "E8"}}}),
+         READ_IN_FULL},
         // Black kills, but only a reading of some 30,000 nodes shows it, more
         // than a move without time reads.
         {"no time to read", game_of(square_four_with_an_outside_liberty()), 0},

@@ -179,6 +179,22 @@ Stones seki_beside_the_edge() {
              "D5", "D4", "D3", "D2", "D1"}};
 }
 
+std::set<std::string> as_set(const std::vector<std::string>& v) {
+    return {v.begin(), v.end()};
+}
+
+// White's thirteen stones around the rabbity six B2 C1 C2 C3 D2 D3, black
+// on its vital point C2; F4 is black's or left empty.
+std::vector<std::string> rabbity_six_white() {
+    return {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"};
+}
+
+Stones rabbity_six(bool outside_liberty) {
+    std::vector<std::string> black = joined({"C2", "A4", "F1", "F2", "F3"}, row('A', 'J', 5));
+    if (!outside_liberty) black.push_back("F4");
+    return {9, 8.5f, black, joined(rabbity_six_white(), row('A', 'J', 6))};
+}
+
 // White's square four A1 B1 A2 B2 in a 19x19 corner, its outside liberty D1
 // facing black's E1-F3.
 Stones square_four_with_an_outside_liberty() {
@@ -298,19 +314,11 @@ TEST(EndJudgement, PositionsKnownByHand) {
          0.5f},
         // White's thirteen stones have no outside liberty, and the six points
         // B2 C1 C2 C3 D2 D3 with black on C2 make no two eyes.
-        {"rabbity six with the vital point taken",
-         {9, 8.5f, joined({"C2", "A4", "F1", "F2", "F3", "F4"}, row('A', 'J', 5)),
-          joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
-                 row('A', 'J', 6))},
-         {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+        {"rabbity six with the vital point taken", rabbity_six(false), as_set(rabbity_six_white()),
          0.5f},
         // The same with F4 empty: white's liberty there faces into black's
         // area, which either side may fill, and changes nothing.
-        {"rabbity six with an outside liberty",
-         {9, 8.5f, joined({"C2", "A4", "F1", "F2", "F3"}, row('A', 'J', 5)),
-          joined({"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
-                 row('A', 'J', 6))},
-         {"A1", "B1", "D1", "E1", "A2", "E2", "A3", "B3", "E3", "B4", "C4", "D4", "E4"},
+        {"rabbity six with an outside liberty", rabbity_six(true), as_set(rabbity_six_white()),
          0.5f},
         // A bulky five C2 C3 D3 D1 with black on its vital point D2, and white's
         // outside liberty F4 into black's area.

@@ -43,7 +43,7 @@ constexpr long AREA_NODE_LIMIT = 200000;
 // The reading work one position may take in all, over every call that asks
 // about it, in nodes times the points of the area searched (a node's cost
 // grows with the area): about a second on one core.
-constexpr long POSITION_WORK_LIMIT = 15000000;
+constexpr long POSITION_WORK_LIMIT = 12000000;
 // Every call first reads, whatever its deadline, each area that settles
 // within this many nodes, up to this much work in all (some tens of
 // milliseconds): a move without time must still see its sekis.

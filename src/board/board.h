@@ -157,6 +157,15 @@ struct Board {
     void vital_point(int color, int start, std::vector<int>& candidates) const;
 };
 
+// Calls visit(v) for every on-board point, column by column, each column
+// from row 1 up.
+template <typename Visit>
+void for_each_point(const Board& board, Visit&& visit) {
+    for (int x = 1; x <= board.size; ++x) {
+        for (int y = 1; y <= board.size; ++y) visit(board.vertex_at(x, y));
+    }
+}
+
 // Adds delta to the neighbour-count words of the four neighbours of vertex
 // and step to the liberties of each distinct neighbouring string once.
 inline void Board::adjust_neighbors(int vertex, std::uint16_t delta, int step) {

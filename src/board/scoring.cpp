@@ -13,17 +13,6 @@
 
 namespace {
 
-// Calls visit(v) for every on-board point, column by column, each column
-// from row 1 up.
-template <typename Visit>
-void for_each_point(const Board& board, Visit&& visit) {
-    for (int x = 1; x <= board.size; ++x) {
-        for (int y = 1; y <= board.size; ++y) {
-            visit(board.vertex_at(x, y));
-        }
-    }
-}
-
 // A black stone whose point ended black's in less than this share of the
 // playouts looks dead; so does a white stone whose point ended black's in
 // more than WHITE_DEAD_SHARE.

@@ -406,11 +406,13 @@ int Search::choose_move(int color, int flags, int reading_budget) {
         } else {
             // The playouts' win fraction guards a score that rests on their
             // own verdict; one that reading settles needs no such margin.
+            // The score above read what the budget paid for: nothing more
+            // is read here (0 cs).
             const float q = color == BLACK ? black_winrate : 1.0f - black_winrate;
             if (q > 0.66f) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
-            } else if (settled_by_reading(*game, reading_budget)) {
+            } else if (settled_by_reading(*game, 0)) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (every string read), I'll pass out.\n");
             }

@@ -17,13 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr long EYE_SPACE_NODE_LIMIT = 20000;
 constexpr long EYE_SPACE_WORK_LIMIT = 600000;
 
-template <typename Visit>
-void for_each_point(const Board& board, Visit&& visit) {
-    for (int x = 1; x <= board.size; ++x) {
-        for (int y = 1; y <= board.size; ++y) visit(board.vertex_at(x, y));
-    }
-}
-
 bool is_stone(int color) {
     return color == BLACK || color == WHITE;
 }
@@ -506,12 +499,15 @@ const Judgement& judgement_of(const Position& position, int reading_centiseconds
     return judgement;
 }
 
+// The playouts' verdict, overruled by the walls and the areas read.
+VertexSet dead_stones(const Position& position, const Judgement& judgement, float* black_winrate) {
+    return (estimate_dead(position, black_winrate) & ~judgement.alive) | judgement.dead;
+}
+
 }  // namespace
 
 VertexSet judged_dead(const Position& position, float* black_winrate, int reading_centiseconds) {
-    const VertexSet playouts_dead = estimate_dead(position, black_winrate);
-    const Judgement& judgement = judgement_of(position, reading_centiseconds);
-    return (playouts_dead & ~judgement.alive) | judgement.dead;
+    return dead_stones(position, judgement_of(position, reading_centiseconds), black_winrate);
 }
 
 float final_area_score(const Position& position, float* black_winrate, int reading_centiseconds) {
@@ -541,8 +537,8 @@ bool settled_by_reading(const Position& position, int reading_centiseconds) {
 }
 
 VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds) {
-    const VertexSet dead = judged_dead(position, nullptr, reading_centiseconds);
     const Judgement& judgement = judgement_of(position, reading_centiseconds);
+    const VertexSet dead = dead_stones(position, judgement, nullptr);
     VertexSet left_out = judgement.neutral;
     for_each_point(position, [&](int v) {
         if (position.point_color[v] != EMPTY ||

@@ -9,6 +9,7 @@
 
 #include "board/owner_stats.h"
 #include "board/playout_pattern_table.h"
+#include "board/random.h"
 #include "board/scoring.h"
 #include "board_checks.h"
 #include "board_fixture.h"
@@ -48,6 +49,9 @@ TEST_F(Playout, PlaysToTheEndScoresAndCounts) {
     start.set_size_and_rehash(9);
     start.komi = 7.5f;
     for (int round = 0; round < 20; ++round) {
+        // A fixed seed per round: with the clock's seed, about one playout in
+        // six thousand opens with two passes and black never plays.
+        thread_rng().seed(static_cast<std::uint32_t>(round + 1));
         Position position = start;
         PlayoutResult result;
         result.clear();

@@ -124,7 +124,8 @@ bool ClosedArea::play(int point, int color) {
         return false;
     }
     ko_ = takes_a_ko(point, color) ? freed_.front() : -1;
-    if (removed > NAKADE_MAX_STONES) remove_strings_next_to_freed(color);
+    if (removed > NAKADE_MAX_STONES || frees_living_space(point, color))
+        remove_strings_next_to_freed(color);
     return true;
 }
 
@@ -143,6 +144,71 @@ void ClosedArea::remove_strings_next_to_freed(int color) {
     }
 }
 
+bool ClosedArea::frees_living_space(int point, int color) {
+    const std::size_t size = freed_.size();
+    if (size < 4 || size > NAKADE_MAX_STONES) return false;
+    const std::uint8_t other_outside_wall = color == BLACK ? 2 : 1;
+    const std::uint8_t own_outside_wall = color == BLACK ? 1 : 2;
+    const std::uint8_t own_wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
+    auto freed = [&](int n) { return std::find(freed_.begin(), freed_.end(), n) != freed_.end(); };
+    int links = 0;
+    int widest = 0;
+    std::vector<int> around;
+    for (int f : freed_) {
+        if (walls_next_[static_cast<std::size_t>(f)] & other_outside_wall) return false;
+        int degree = 0;
+        for (int n : neighbors_[static_cast<std::size_t>(f)]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+            if (freed(n)) {
+                ++degree;
+            } else if (color_of(cell) != color) {
+                return false;
+            } else if (cell != own_wall) {
+                around.push_back(n);
+            }
+        }
+        links += degree;
+        widest = std::max(widest, degree);
+    }
+    links /= 2;
+    // Every string around must keep a liberty away from the space, or be
+    // joined to its wall: a string short of liberties lets a play inside
+    // kill even a living shape (the bent four in the corner).
+    bool capturer_inside = false;
+    for (int n : around) {
+        string_lives(n);
+        bool breathes = false;
+        for (int p : string_) {
+            if (walls_next_[static_cast<std::size_t>(p)] & own_outside_wall) breathes = true;
+            for (int m : neighbors_[static_cast<std::size_t>(p)]) {
+                const std::uint8_t cell = cells_[static_cast<std::size_t>(m)];
+                if (cell == own_wall || (cell == NONE && !freed(m))) breathes = true;
+            }
+        }
+        if (breathes) continue;
+        // The capturing stone alone inside the space, with two liberties or
+        // more there, is part of it: taking it back costs two plays.
+        int liberties = 0;
+        for (int m : neighbors_[static_cast<std::size_t>(n)]) liberties += freed(m) ? 1 : 0;
+        if (string_.size() != 1 || n != point || liberties < 2) return false;
+        capturer_inside = true;
+    }
+    // With the capturing stone the space is larger than any killable one.
+    if (capturer_inside) return size + 1 > NAKADE_MAX_STONES;
+    // No play inside kills straight or bent four, a five or six without a
+    // point touching four others or a bulky five's square, nor a six that is
+    // neither the rabbity six (degree four) nor the rectangle (which can be
+    // a ko in the corner); the others are read out.
+    switch (size) {
+        case 4:
+            return links == 3 && widest == 2;
+        case 5:
+            return links == 4 && widest <= 3;
+        default:
+            return (links == 5 || links == 6) && widest <= 3;
+    }
+}
+
 bool ClosedArea::takes_a_ko(int point, int color) const {
     const auto p = static_cast<std::size_t>(point);
     if (captured_ != 1 || (walls_next_[p] & (color == BLACK ? 1 : 2))) return false;
@@ -156,13 +222,22 @@ bool ClosedArea::takes_a_ko(int point, int color) const {
     return liberties == 1;
 }
 
-bool ClosedArea::fills_own_eye(int point, int color) const {
+bool ClosedArea::fills_own_eye(int point, int color) {
     const auto p = static_cast<std::size_t>(point);
-    if (walls_next_[p] & (color == BLACK ? 2 : 1)) return false;
+    if (cells_[p] != NONE || (walls_next_[p] & (color == BLACK ? 2 : 1))) return false;
     for (int n : neighbors_[p]) {
         if (color_of(cells_[static_cast<std::size_t>(n)]) != color) return false;
     }
-    return true;
+    // A point that is the last liberty of a string around it is no eye:
+    // filling it is what saves that string.
+    const std::uint8_t stone = color == BLACK ? BLACK_STONE : WHITE_STONE;
+    cells_[p] = color == BLACK ? WHITE_STONE : BLACK_STONE;
+    bool saves = false;
+    for (int n : neighbors_[p]) {
+        if (cells_[static_cast<std::size_t>(n)] == stone && !string_lives(n)) saves = true;
+    }
+    cells_[p] = NONE;
+    return !saves;
 }
 
 std::uint64_t ClosedArea::stones_key() const {

@@ -20,7 +20,10 @@ constexpr int NAKADE_MAX_STONES = 6;
 // and empty points that reach stones of one colour only). The strings
 // around it are living walls: they are never captured and a string joined
 // to one lives. A capture of more than NAKADE_MAX_STONES stones leaves the
-// capturer a living eye space: its points become the capturer's wall.
+// capturer a living eye space: its points become the capturer's wall. So
+// does a smaller one whose space no play inside can kill: closed by the
+// capturer's strings alone, none of them short of liberties, and of a shape
+// that is none of the killable ones.
 // A ko may not be retaken at once, and repeating a position of the line
 // played so far is not allowed.
 //
@@ -79,9 +82,13 @@ class ClosedArea {
     // Whether the stone just played at point took a ko: one stone captured
     // by a lone stone left with that point as its only liberty.
     bool takes_a_ko(int point, int color) const;
-    // Whether every neighbour of the empty point is color's: filling such an
+    // Whether the stones the move at point just took leave color a space
+    // closed by its strings alone, that no play inside can kill.
+    bool frees_living_space(int point, int color);
+    // Whether every neighbour of the empty point is color's and none of the
+    // strings around it has the point as its last liberty: filling such an
     // eye only takes a liberty from its own strings.
-    bool fills_own_eye(int point, int color) const;
+    bool fills_own_eye(int point, int color);
     // Stones of the string at point into string_; returns whether it has a
     // liberty or is joined to a wall of its colour.
     bool string_lives(int point);

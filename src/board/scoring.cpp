@@ -34,12 +34,16 @@ struct DeadEstimate {
     std::array<float, DEAD_STONE_PLAYOUTS> margins{};
 };
 
+// The ko the playouts' verdict is keyed on: NO_MOVE for none.
+int standing_ko(const Position& position) {
+    return position.ko_point > 0 ? position.ko_point : NO_MOVE;
+}
+
 // A seed that depends on exactly what same_playout_start compares, so that
 // one position gets one verdict in every process and on every thread.
 std::uint32_t playout_seed(const Position& position) {
     std::uint64_t h = position.compute_stones_hash();
-    for (const int term :
-         {position.size, position.side_to_move, position.passes, position.ko_point}) {
+    for (const int term : {position.size, position.side_to_move, standing_ko(position)}) {
         h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(term))) *
             0x9e3779b97f4a7c15ull;
         h ^= h >> 29;
@@ -51,11 +55,14 @@ DeadEstimate run_dead_estimate(const Position& position) {
     DeadEstimate estimate{position, {}, {}};
     KeptCounts kept{};
     const float offset = static_cast<float>(position.handicap) + position.komi;
-    // The playouts start from the points and the rules state alone: the move
-    // number (which sets the playouts' move limit) and the last moves (which
-    // steer the playout policy) differ between a game played and the same
-    // game loaded, and must not change the verdict.
+    // The playouts start from the points, the side to move and the ko alone:
+    // the move number (which sets the playouts' move limit) and the last
+    // moves (which steer the playout policy) differ between a game played
+    // and the same game loaded, and the pending passes between the position
+    // before a pass and after it; none of them may change the verdict.
     Position start = position;
+    start.passes = 0;
+    start.ko_point = standing_ko(position);
     start.move_number = 0;
     start.last_move = NO_MOVE;
     start.move_before_last = NO_MOVE;
@@ -219,8 +226,8 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
 }
 
 bool same_playout_start(const Position& a, const Position& b) {
-    return a.size == b.size && a.side_to_move == b.side_to_move && a.passes == b.passes &&
-           a.ko_point == b.ko_point &&
+    return a.size == b.size && a.side_to_move == b.side_to_move &&
+           standing_ko(a) == standing_ko(b) &&
            std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
 }
 

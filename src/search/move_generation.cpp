@@ -382,8 +382,12 @@ int Search::choose_move(int color, int flags, int reading_budget) {
         move = c->move;
         winrate = c->visits.load() > 0 ? c->winrate(color) : 1.0f;
     };
+    // A pass is judged by the position it leaves, the one final_score
+    // counts once it is played.
+    Position passed = *game;
+    passed.play(color, PASS_MOVE);
     auto passing_loses = [&](float* black_winrate) {
-        const float area = final_area_score(*game, black_winrate, reading_budget);
+        const float area = final_area_score(passed, black_winrate, reading_budget);
         return (color == WHITE && area > 0) || (color == BLACK && area < 0);
     };
 
@@ -412,7 +416,7 @@ int Search::choose_move(int color, int flags, int reading_budget) {
             if (q > 0.66f) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
-            } else if (settled_by_reading(*game, 0)) {
+            } else if (settled_by_reading(passed, 0)) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (every string read), I'll pass out.\n");
             }

@@ -499,9 +499,41 @@ const Judgement& judgement_of(const Position& position, int reading_centiseconds
     return judgement;
 }
 
+// A string is dead when the other colour takes it: once the dead are off
+// the board, its points are the other colour's area. A string the playouts
+// call dead whose points go to its own colour or to no one then (the
+// killer's stone in the eye space it killed, two strings that share their
+// last liberty) was taken by no one and stands; reviving one can change
+// what the others leave, so this runs until nothing changes. What reading
+// proved dead stays dead.
+VertexSet taken_by_the_other_colour(const Position& position, VertexSet dead,
+                                    const VertexSet& proven) {
+    for (;;) {
+        Board without = position;
+        for_each_point(without, [&](int v) {
+            if (dead.test(static_cast<std::size_t>(v))) without.point_color[v] = EMPTY;
+        });
+        const VertexSet reached[2] = {reachable_area(without, BLACK),
+                                      reachable_area(without, WHITE)};
+        VertexSet revived;
+        for_each_point(position, [&](int v) {
+            const auto bit = static_cast<std::size_t>(v);
+            if (!dead.test(bit) || proven.test(bit)) return;
+            const int other = 1 - position.point_color[v];
+            if (!reached[other].test(bit) || reached[1 - other].test(bit)) {
+                mark_string(position, v, revived);
+            }
+        });
+        if (revived.none()) return dead;
+        dead &= ~revived;
+    }
+}
+
 // The playouts' verdict, overruled by the walls and the areas read.
 VertexSet dead_stones(const Position& position, const Judgement& judgement, float* black_winrate) {
-    return (estimate_dead(position, black_winrate) & ~judgement.alive) | judgement.dead;
+    return taken_by_the_other_colour(
+        position, (estimate_dead(position, black_winrate) & ~judgement.alive) | judgement.dead,
+        judgement.dead);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "board/board.h"
 
 // A komi beyond this means nothing on any board (625 points at most). Komi
-// is held within it where it comes in, so that the scores formed from it
+// is held within it where it comes in (the komi command refuses one beyond
+// it, a record's is clamped to it), so that the scores formed from it
 // convert to int without overflow; a handicap count is at most the board's
 // points.
 constexpr double KOMI_LIMIT = 1000.0;

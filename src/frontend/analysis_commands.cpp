@@ -21,15 +21,15 @@ const char* influence_cell(int color, int value) {
 
 }  // namespace
 
-void cmd_final_score(Game& game, int id, const std::string&) {
+void cmd_final_score(Game& game, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", result_text(final_area_score(game, nullptr), game.komi).c_str());
 }
 
-void cmd_mc_score(Game& game, int id, const std::string&) {
+void cmd_mc_score(Game& game, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", result_text(quick_score(game, game.komi), game.komi).c_str());
 }
 
-void cmd_final_status_list(Game& game, int id, const std::string& text) {
+void cmd_final_status_list(Game& game, const CommandId& id, const std::string& text) {
     std::string list;
     if (text.find("alive") != std::string::npos) {
         list = status_list_text(game, true);
@@ -39,12 +39,12 @@ void cmd_final_status_list(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", list.c_str());
 }
 
-void cmd_mc_winrate(Game& game, int id, const std::string&) {
+void cmd_mc_winrate(Game& game, const CommandId& id, const std::string&) {
     const float winrate = playout_estimate(game, 512, nullptr);
     gtp_reply_ok(id, "%f", static_cast<double>(winrate));
 }
 
-void cmd_influence(Game& game, int id, const std::string&) {
+void cmd_influence(Game& game, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", "");
     const std::vector<int> map = territory_map(game);
     for (int y = game.size; y >= 1; --y) {

@@ -20,7 +20,7 @@ void restart_clock(Game& game, int main_time, int byo_yomi_time, int stones, int
 
 }  // namespace
 
-void cmd_time_settings(Game& game, int id, const std::string& text) {
+void cmd_time_settings(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     int main_time, byo_yomi_time, stones;
     if (!(args.integer(main_time) && args.integer(byo_yomi_time) && args.integer(stones))) {
@@ -32,7 +32,7 @@ void cmd_time_settings(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_time_left(Game& game, int id, const std::string& text) {
+void cmd_time_left(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string color_word;
     int seconds, stones;
@@ -75,7 +75,7 @@ void cmd_time_left(Game& game, int id, const std::string& text) {
     if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);
 }
 
-void cmd_kgs_time_settings(Game& game, int id, const std::string& text) {
+void cmd_kgs_time_settings(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string mode;
     if (!args.word(mode)) {

@@ -38,6 +38,6 @@ bool CommandArgs::decimal(float& value) {
     return number(value, decimal_of_text<float>);
 }
 
-void CommandArgs::reply_failure(int id, const char* missing) const {
+void CommandArgs::reply_failure(const CommandId& id, const char* missing) const {
     gtp_reply_fail(id, "%s", bad_number_ ? "syntax error" : missing);
 }

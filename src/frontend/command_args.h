@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include "util/log.h"
+
 // The arguments of a command text, read word by word behind the command
 // word. A number is read only when its whole word is one: a controller that
 // sends "komi 7,5" or "boardsize 9x9" is told so rather than given another
@@ -23,7 +25,7 @@ class CommandArgs {
     bool bad_number() const { return bad_number_; }
     // Answers a failed read: "syntax error" for a word that is no number,
     // else missing (an argument left out).
-    void reply_failure(int id, const char* missing = "syntax not understood") const;
+    void reply_failure(const CommandId& id, const char* missing = "syntax not understood") const;
 
   private:
     template <typename Number, typename Parse>

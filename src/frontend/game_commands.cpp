@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,7 @@ int color_of_word(const std::string& word) {
 
 // Reads the colour word of genmove and kgs-genmove_cleanup, answering the
 // failure itself; -1 when it did.
-int read_search_color(int id, const std::string& text) {
+int read_search_color(const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string color_word;
     if (!args.word(color_word)) {
@@ -51,7 +52,7 @@ int read_search_color(int id, const std::string& text) {
 
 }  // namespace
 
-void cmd_boardsize(Game& game, int id, const std::string& text) {
+void cmd_boardsize(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     int size;
     if (!args.integer(size)) {
@@ -67,25 +68,29 @@ void cmd_boardsize(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_clear_board(Game& game, int id, const std::string&) {
+void cmd_clear_board(Game& game, const CommandId& id, const std::string&) {
     game.wipe_board();
     forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_komi(Game& game, int id, const std::string& text) {
+void cmd_komi(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     float komi;
     if (!args.decimal(komi)) {
         args.reply_failure(id);
         return;
     }
-    game.komi = clamp_komi(komi);
+    if (std::fabs(komi) > KOMI_LIMIT) {
+        gtp_reply_fail(id, "unacceptable komi");
+        return;
+    }
+    game.komi = komi;
     forget_search_state();
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_play(Game& game, int id, const std::string& text) {
+void cmd_play(Game& game, const CommandId& id, const std::string& text) {
     // Controllers send a pass in many spellings; any mention of a pass or a
     // resignation is taken as a pass by the side to move.
     if (text.find("pass") != std::string::npos || text.find("resign") != std::string::npos) {
@@ -106,7 +111,7 @@ void cmd_play(Game& game, int id, const std::string& text) {
     }
 }
 
-void cmd_undo(Game& game, int id, const std::string&) {
+void cmd_undo(Game& game, const CommandId& id, const std::string&) {
     if (game.undo_last()) {
         gtp_reply_ok(id, "%s", "");
     } else {
@@ -114,20 +119,20 @@ void cmd_undo(Game& game, int id, const std::string&) {
     }
 }
 
-void cmd_showboard(Game& game, int id, const std::string&) {
+void cmd_showboard(Game& game, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", "");
     game.print_diagram();
 }
 
-void cmd_kgs_game_over(Game&, int id, const std::string&) {
+void cmd_kgs_game_over(Game&, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_kgs_chat(Game&, int id, const std::string&) {
+void cmd_kgs_chat(Game&, const CommandId& id, const std::string&) {
     gtp_reply_fail(id, "I'm a go bot, not a chat bot.");
 }
 
-void cmd_genmove(Game& game, int id, const std::string& text) {
+void cmd_genmove(Game& game, const CommandId& id, const std::string& text) {
     const int color = read_search_color(id, text);
     if (color < 0) return;
     int move;
@@ -141,7 +146,7 @@ void cmd_genmove(Game& game, int id, const std::string& text) {
     if (ponder_enabled && game.last_move != RESIGN_MOVE) ponder_until_next_command(game);
 }
 
-void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
+void cmd_kgs_genmove_cleanup(Game& game, const CommandId& id, const std::string& text) {
     const int color = read_search_color(id, text);
     if (color < 0) return;
     int move;
@@ -158,7 +163,7 @@ void cmd_kgs_genmove_cleanup(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", game.vertex_to_gtp(move).c_str());
 }
 
-void cmd_auto(Game& game, int id, const std::string&) {
+void cmd_auto(Game& game, const CommandId& id, const std::string&) {
     do {
         const int move = search_move(game, game.side_to_move, 0);
         game.make_move(move);
@@ -167,7 +172,7 @@ void cmd_auto(Game& game, int id, const std::string&) {
     reply_tool_end(id);
 }
 
-void cmd_go(Game& game, int id, const std::string&) {
+void cmd_go(Game& game, const CommandId& id, const std::string&) {
     const int move = search_move(game, game.side_to_move, 0);
     game.make_move(move);
     log_printf("%s\n", game.vertex_to_gtp(move).c_str());

@@ -28,24 +28,24 @@ bool is_white_space(char c) {
     return c == ' ' || c == '\n';
 }
 
-void cmd_protocol_version(Game&, int id, const std::string&) {
+void cmd_protocol_version(Game&, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "2");
 }
 
-void cmd_name(Game&, int id, const std::string&) {
+void cmd_name(Game&, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", PROGRAM_NAME);
 }
 
-void cmd_version(Game&, int id, const std::string&) {
+void cmd_version(Game&, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", PROGRAM_VERSION);
 }
 
-void cmd_quit(Game&, int id, const std::string&) {
+void cmd_quit(Game&, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", "");
     std::exit(0);
 }
 
-void cmd_known_command(Game&, int id, const std::string& text) {
+void cmd_known_command(Game&, const CommandId& id, const std::string& text) {
     std::istringstream args(text);
     std::string word;
     // Without an argument the command word itself is looked up.
@@ -57,7 +57,7 @@ void cmd_known_command(Game&, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", known ? "true" : "false");
 }
 
-void cmd_list_commands(Game&, int id, const std::string&) {
+void cmd_list_commands(Game&, const CommandId& id, const std::string&) {
     std::string list;
     for (const std::string& command : gtp_commands) {
         if (!list.empty()) list += '\n';
@@ -147,23 +147,27 @@ std::string lower_case(std::string text) {
     return text;
 }
 
-// A cleaned line taken apart: the id (-1 when none) and the command text
+// A cleaned line taken apart: the id (empty when none) and the command text
 // after it, in the case it was typed in.
 struct CommandLine {
-    int id = -1;
+    CommandId id;
     std::string text;
 };
 
+// The id is the run of digits the line begins with, kept as sent however
+// long. The one character after it separates it from the command text,
+// whatever it is (normally a blank); the text begins at its first word.
 CommandLine split_id(const std::string& cleaned) {
     CommandLine command;
-    if (cleaned.empty() || cleaned[0] < '0' || cleaned[0] > '9') {
+    const std::size_t digits = std::min(cleaned.find_first_not_of("0123456789"), cleaned.size());
+    command.id.digits = cleaned.substr(0, digits);
+    if (digits == 0) {
         command.text = cleaned;
-        return command;
+    } else if (digits + 1 < cleaned.size()) {
+        std::size_t start = digits + 1;
+        if (is_white_space(cleaned[start])) ++start;
+        command.text = cleaned.substr(start);
     }
-    std::istringstream stream(cleaned);
-    stream >> command.id;
-    char separator;
-    if (stream.get(separator)) std::getline(stream, command.text);
     return command;
 }
 

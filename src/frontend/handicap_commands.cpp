@@ -71,7 +71,7 @@ void start_from_handicap(Game& game, int stones) {
 
 }  // namespace
 
-void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
+void cmd_fixed_handicap(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     int count;
     if (!args.integer(count)) {
@@ -90,7 +90,7 @@ void cmd_fixed_handicap(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 
-void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
+void cmd_place_free_handicap(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     int count;
     if (!args.integer(count)) {
@@ -128,7 +128,7 @@ void cmd_place_free_handicap(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", game.stones_text().c_str());
 }
 
-void cmd_set_free_handicap(Game& game, int id, const std::string& text) {
+void cmd_set_free_handicap(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string vertex;
     if (!board_is_empty(game)) {

@@ -19,13 +19,13 @@ constexpr int LATE_MOVE = 200;
 
 }  // namespace
 
-void cmd_vn_winrate(Game& game, int id, const std::string&) {
+void cmd_vn_winrate(Game& game, const CommandId& id, const std::string&) {
     ensure_networks_ready();
     const float value = evaluate_value_net(game, ALL_SYMMETRIES);
     gtp_reply_ok(id, "%f", static_cast<double>(value));
 }
 
-void cmd_winrate(Game& game, int id, const std::string&) {
+void cmd_winrate(Game& game, const CommandId& id, const std::string&) {
     const float mc = playout_estimate(game, WINRATE_PLAYOUTS, nullptr);
     // The value network knows one board size; on any other its 0.5 would
     // only pull the playouts' estimate towards a draw.
@@ -47,7 +47,7 @@ void cmd_winrate(Game& game, int id, const std::string&) {
     gtp_reply_ok(id, "%f", static_cast<double>(result));
 }
 
-void cmd_heatmap(Game& game, int id, const std::string&) {
+void cmd_heatmap(Game& game, const CommandId& id, const std::string&) {
     gtp_reply_ok(id, "%s", "");
     ensure_networks_ready();
     const std::vector<ScoredMove> moves = evaluate_policy_net(game, ALL_SYMMETRIES, -1);

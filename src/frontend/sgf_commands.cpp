@@ -29,7 +29,7 @@ std::string record_for_reply(const std::string& record) {
 
 }  // namespace
 
-void cmd_loadsgf(Game& game, int id, const std::string& text) {
+void cmd_loadsgf(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string file_name;
     args.word(file_name);
@@ -66,7 +66,7 @@ void cmd_loadsgf(Game& game, int id, const std::string& text) {
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_printsgf(Game& game, int id, const std::string& text) {
+void cmd_printsgf(Game& game, const CommandId& id, const std::string& text) {
     CommandArgs args(text);
     std::string file_name, extra;
     args.word(file_name);

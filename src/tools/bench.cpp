@@ -16,7 +16,7 @@
 // The nominal game count of the benchmark, whatever the rounding per thread.
 constexpr int BENCH_GAMES = 200000;
 
-void cmd_bench(Game& game, int id, const std::string&) {
+void cmd_bench(Game& game, const CommandId& id, const std::string&) {
     const int threads = std::max(1, thread_count);
     const int games_per_thread = (BENCH_GAMES + threads - 1) / threads;
     float length_sum = 0.0f;

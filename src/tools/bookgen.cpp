@@ -46,7 +46,7 @@ void write_book_source(std::ostream& out, const std::map<std::uint64_t, int>& ke
     out << "};" << std::endl;
 }
 
-void cmd_bookgen(Game&, int id, const std::string& text) {
+void cmd_bookgen(Game&, const CommandId& id, const std::string& text) {
     std::istringstream args(text);
     std::string command;
     std::string file_name;

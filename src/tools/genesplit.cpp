@@ -128,7 +128,7 @@ void split_game(const std::string& game_text, int game_number, const PositionJud
     log_printf("GENETIC moving to next game\n");
 }
 
-void run_genesplit(int id, const std::string& path, const PositionJudge& judge) {
+void run_genesplit(const CommandId& id, const std::string& path, const PositionJudge& judge) {
     // The count stays the tool's own; the games are read one at a time.
     const int count = count_games_by_parentheses(path);
     if (count < 0) {
@@ -164,7 +164,7 @@ void run_genesplit(int id, const std::string& path, const PositionJudge& judge) 
     gtp_reply_ok(id, "%s", "");
 }
 
-void cmd_genesplit(Game&, int id, const std::string& text) {
+void cmd_genesplit(Game&, const CommandId& id, const std::string& text) {
     std::istringstream args(text);
     std::string command;
     std::string file_name;

@@ -5,6 +5,7 @@
 
 #include "board/game.h"
 #include "search/search_node.h"
+#include "util/log.h"
 
 // The harvesting tool: searches positions 7 moves apart, walking back from
 // the end of every game of a collection, and keeps each game whose searched
@@ -51,4 +52,4 @@ void split_game(const std::string& game_text, int game_number, const PositionJud
 
 // The command over the collection at path: the failure "Error opening file",
 // or every game judged in turn and the empty success.
-void run_genesplit(int id, const std::string& path, const PositionJudge& judge);
+void run_genesplit(const CommandId& id, const std::string& path, const PositionJudge& judge);

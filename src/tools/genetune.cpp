@@ -191,7 +191,7 @@ float candidate_error(const std::vector<float>& genes, const PositionSets& sets)
 
 }  // namespace
 
-void cmd_genetune(Game&, int id, const std::string&) {
+void cmd_genetune(Game&, const CommandId& id, const std::string&) {
     const PositionSets sets = load_position_sets();
     log_printf("Loaded %d winning, %d losing positions, %d drawn\n",
                static_cast<int>(sets.wins.size()), static_cast<int>(sets.losses.size()),

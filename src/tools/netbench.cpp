@@ -7,8 +7,8 @@
 
 #include "board/game.h"
 #include "board/game_clock.h"
-#include "tools/tool_commands.h"
 #include "network/network.h"
+#include "tools/tool_commands.h"
 #include "util/job_threads.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -32,7 +32,7 @@ int time_threads(const Game& game, int total, void (*body)(NetbenchJob*)) {
 
 }  // namespace
 
-void cmd_netbench(Game& game, int id, const std::string&) {
+void cmd_netbench(Game& game, const CommandId& id, const std::string&) {
     ensure_networks_ready();
     const int policy_cs = time_threads(game, NETBENCH_PREDICTIONS, netbench_policy_thread);
     log_printf("%5d predictions in %5.2f seconds -> %d p/s\n", NETBENCH_PREDICTIONS,

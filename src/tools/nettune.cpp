@@ -85,7 +85,7 @@ bool gather_value_records(const SgfNode& root, Xoroshiro128Plus& rng,
 // nettune FILE [OUT]: gathers value-network training positions from the games
 // of FILE; every tenth game's positions are kept apart for testing. With OUT,
 // the two sets are written as record files OUT.train and OUT.test.
-void cmd_nettune(Game&, int id, const std::string& text) {
+void cmd_nettune(Game&, const CommandId& id, const std::string& text) {
     std::istringstream args(text);
     std::string word, file_name, output;
     args >> word >> file_name >> output;

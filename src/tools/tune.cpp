@@ -319,7 +319,7 @@ void TuningWeights::write(std::ostream& out) const {
     for (const float weight : good_weight_) out << weight << ",\n";
 }
 
-void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
+void run_tune(const CommandId& id, const std::string& file_name, const TuningDraw& draw) {
     // The games are read one at a time; only the examples are kept.
     TuningSet set;
     SgfGameCounts games;
@@ -365,7 +365,7 @@ void run_tune(int id, const std::string& file_name, const TuningDraw& draw) {
     }
 }
 
-void cmd_tune(Game&, int id, const std::string& text) {
+void cmd_tune(Game&, const CommandId& id, const std::string& text) {
     std::istringstream args(text);
     std::string command;
     std::string file_name;

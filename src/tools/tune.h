@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "search/move_predictor.h"
+#include "util/log.h"
 
 // The move-predictor fitting tool: a generalized Bradley-Terry model in which
 // each candidate move of a sampled position is a team of its diamond pattern
@@ -100,4 +101,4 @@ class TuningWeights {
 // each, until a pass changes no weight by more than TUNING_TOLERANCE; then
 // the empty success. Fails when the file cannot be read, holds no position to
 // fit ("no positions to fit") or a weight file cannot be written.
-void run_tune(int id, const std::string& file_name, const TuningDraw& draw);
+void run_tune(const CommandId& id, const std::string& file_name, const TuningDraw& draw);

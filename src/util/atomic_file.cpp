@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "util/file_name.h"
+
 namespace {
 
 // As the kernel's own bound on following links: deeper chains are loops.
@@ -72,7 +74,9 @@ int create_temp_file(const std::string& path, std::string& temp_path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& path) : path_(final_target(path)) {
+AtomicFile::AtomicFile(const std::string& path) {
+    if (!can_name_a_file(path)) return;
+    path_ = final_target(path);
     if (!replaceable(path_)) return;
     const int fd = create_temp_file(path_, temp_path_);
     if (fd < 0) {

@@ -19,7 +19,8 @@
 // else (a directory, a FIFO, a device, a socket) is refused before a byte is
 // written, since renaming over it would put a plain file in its place. So is
 // a regular file the process may not write (by its permission bits and
-// owner), which a rename would replace all the same.
+// owner), which a rename would replace all the same, and a path no file can
+// have (one holding a NUL byte).
 class AtomicFile {
   public:
     // Creates the temporary file; ok() tells whether that worked.

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/file_name.h"
+
 InputFile open_regular_file(const std::string& path) {
+    if (!can_name_a_file(path)) return nullptr;
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     // Checked again on what was opened, since the path may have changed in

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 
+#include "util/file_name.h"
 #include "util/settings.h"
 
 FILE* log_file = nullptr;
@@ -17,6 +18,7 @@ FILE* open_log_file(const std::string& path) {
     // opened, since the path may have changed in between. Opening without
     // blocking makes a FIFO put there fail at once (no reader) or be refused
     // by the second check.
+    if (!can_name_a_file(path)) return nullptr;
     struct stat info;
     if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
     const int fd =
@@ -46,23 +48,15 @@ void log_printf(const char* format, ...) {
 
 namespace {
 
-void gtp_reply(char mark, int id, const char* format, va_list args) {
+void gtp_reply(char mark, const CommandId& id, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
-    if (id == -1) {
-        std::fprintf(stdout, "%c ", mark);
-    } else {
-        std::fprintf(stdout, "%c%d ", mark, id);
-    }
+    std::fprintf(stdout, "%c%s ", mark, id.digits.c_str());
     std::vfprintf(stdout, format, args);
     std::fputs("\n\n", stdout);
     if (log_file) {
         std::lock_guard<std::mutex> lock(log_mutex);
-        if (id == -1) {
-            std::fprintf(log_file, "%c ", mark);
-        } else {
-            std::fprintf(log_file, "%c%d ", mark, id);
-        }
+        std::fprintf(log_file, "%c%s ", mark, id.digits.c_str());
         std::vfprintf(log_file, format, copy);
         std::fputs("\n\n", log_file);
     }
@@ -71,21 +65,21 @@ void gtp_reply(char mark, int id, const char* format, va_list args) {
 
 }  // namespace
 
-void gtp_reply_ok(int id, const char* format, ...) {
+void gtp_reply_ok(const CommandId& id, const char* format, ...) {
     va_list args;
     va_start(args, format);
     gtp_reply('=', id, format, args);
     va_end(args);
 }
 
-void gtp_reply_fail(int id, const char* format, ...) {
+void gtp_reply_fail(const CommandId& id, const char* format, ...) {
     va_list args;
     va_start(args, format);
     gtp_reply('?', id, format, args);
     va_end(args);
 }
 
-void reply_tool_end(int id, const char* failure) {
+void reply_tool_end(const CommandId& id, const char* failure) {
     if (gtp_mode) {
         if (failure == nullptr) {
             gtp_reply_ok(id, "%s", "");

@@ -95,7 +95,7 @@ std::string run_bookgen(const TempDir& dir, const std::string& command) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     Game game;
-    cmd_bookgen(game, -1, command);
+    cmd_bookgen(game, {}, command);
     std::filesystem::current_path(previous);
     std::ifstream file(std::filesystem::path(dir.path()) / "BookData.h");
     if (!file) return "none";

@@ -40,9 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         // mc_score on the empty board shows the komi.
         Transcript{"komi",
                    "komi 6.5\nkomi\nkomi abc\nkomi 7,5\nkomi 7.5.\nmc_score\nkomi -3\n"
-                   "komi +1e1\nmc_score\n",
+                   "komi +1e1\nmc_score\nkomi 1e400\nkomi 99999999999\nkomi -1e400\nmc_score\n",
                    "= \n\n? syntax not understood\n\n? syntax error\n\n? syntax error\n\n"
-                   "? syntax error\n\n= W+6.5\n\n= \n\n= \n\n= W+10.0\n\n"},
+                   "? syntax error\n\n= W+6.5\n\n= \n\n= \n\n= W+10.0\n\n"
+                   "? unacceptable komi\n\n? unacceptable komi\n\n? unacceptable komi\n\n"
+                   "= W+10.0\n\n"},
         Transcript{"play",
                    "play b d4\nplay w d4\nplay w t19\nplay w t20\nplay b i5\nplay x a1\n"
                    "play b a0\nplay b\nplay\nplay white e5x\n",

@@ -41,8 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Transcript{"protocol_commands", "protocol_version\nname\nversion\n",
                    "= 2\n\n= Vantu\n\n= 0.10.0\n\n"},
-        Transcript{"ids", "10 name\n12 protocol_version\n0 version\n",
-                   "=10 Vantu\n\n=12 2\n\n=0 0.10.0\n\n"},
+        // An id comes back as sent, however long; a character glued to it
+        // only ends it.
+        Transcript{"ids",
+                   "10 name\n12 protocol_version\n0 version\n99999999999 boardsize 5\n007 name\n"
+                   "10x name\n",
+                   "=10 Vantu\n\n=12 2\n\n=0 0.10.0\n\n=99999999999 \n\n=007 Vantu\n\n"
+                   "=10 Vantu\n\n"},
         Transcript{"id_alone_is_unknown", "10\n", "?10 unknown command\n\n"},
         Transcript{"id_glued_to_word_loses_a_letter", "7play b d4\n", "?7 unknown command\n\n"},
         Transcript{"capitals_are_lower_cased", "NAME\nQUIT\nname\n", "= Vantu\n\n= \n\n"},

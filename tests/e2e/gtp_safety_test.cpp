@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"time_left b 30000000 0", OK},
                     {"kgs-time_settings byoyomi 30000000 30000000 2000000000", OK},
                     {"kgs-time_settings none", OK},
-                    {"komi 1e38", OK},
+                    {"komi 1e38", "? unacceptable komi\n\n"},
+                    {"komi -1000", OK},
                     {"genmove b", A_MOVE}}}),
     [](const testing::TestParamInfo<SafetyCase>& info) { return std::string(info.param.name); });
 

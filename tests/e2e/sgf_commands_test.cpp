@@ -233,9 +233,15 @@ TEST_F(ReadersOfOddFiles, FilesWithoutAGameAndFifos) {
     expect_every_reader_refuses("empty.sgf", "no game in file");
     expect_every_reader_refuses("text.sgf", "no game in file");
     expect_every_reader_refuses("fifo", "Error opening file");
-    // Nor is a FIFO written over.
-    engine_.send("printsgf fifo");
-    EXPECT_EQ(engine_.reply(10000), "? cannot write file\n\n");
+    // A name holding a NUL byte names no file, not the one its start names.
+    const std::string nul_name("text.sgf\0x", 10);
+    expect_every_reader_refuses(nul_name, "Error opening file");
+    // Nor is a FIFO written over, or a file by a part of its name.
+    for (const std::string& name : {std::string("fifo"), nul_name}) {
+        engine_.send("printsgf " + name);
+        EXPECT_EQ(engine_.reply(10000), "? cannot write file\n\n");
+    }
+    EXPECT_EQ(read_file(dir_.file("text.sgf")), "Notes (on a game) [none]\n");
     struct stat info;
     ASSERT_EQ(lstat(dir_.file("fifo").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -89,16 +89,17 @@ TEST_F(GameState, GenmoveForEitherColourKeepsBothHashesRight) {
 
 TEST_F(GameState, ClockAndKomiValuesStayWithinBounds) {
     Game game;
+    const float komi = game.komi;
     EXPECT_EQ(run(game, {"time_settings 30000000 -30000000 2000000000",
                          "time_left white 2000000000 -2000000000", "komi 1e38"}),
-              "= \n\n= \n\n= \n\n");
+              "= \n\n= \n\n? unacceptable komi\n\n");
     const GameClock& clock = game.clock;
     EXPECT_EQ(clock.main_time, MAX_CLOCK_CENTISECONDS);
     EXPECT_EQ(clock.byo_yomi_time, -MAX_CLOCK_CENTISECONDS);
     EXPECT_EQ(clock.byo_yomi_stones, MAX_CLOCK_COUNT);
     EXPECT_EQ(clock.time_left[WHITE], MAX_CLOCK_CENTISECONDS);
     EXPECT_EQ(clock.period_stones_left[WHITE], -MAX_CLOCK_COUNT);
-    EXPECT_EQ(game.komi, 1000.0f);
+    EXPECT_EQ(game.komi, komi);
 
     run(game, {"kgs-time_settings byoyomi 1 2000000000 2000000000"});
     EXPECT_EQ(clock.main_time, 100);

@@ -176,7 +176,7 @@ TEST_F(GeneSplit, RunsOverTheToolsOwnCountOfGames) {
         ScratchDirectory::write("games.sgf", c.collection);
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        run_genesplit(3, "games.sgf", [](Game&) { return 0.8f; });
+        run_genesplit({"3"}, "games.sgf", [](Game&) { return 0.8f; });
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "=3 \n\n");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
         std::filesystem::remove("games.sgf");
@@ -198,7 +198,7 @@ TEST_F(GeneSplit, ReportsAFileItCannotWrite) {
 TEST_F(GeneSplit, RefusesAFileItCannotOpen) {
     for (const char* path : {"missing.sgf", "."}) {
         testing::internal::CaptureStdout();
-        run_genesplit(-1, path, stub({}));
+        run_genesplit({}, path, stub({}));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "? Error opening file\n\n") << path;
     }
     EXPECT_TRUE(judged_.empty());

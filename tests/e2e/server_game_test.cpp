@@ -95,6 +95,11 @@ const std::string FALSE_SEKI =
     "boardsize 9\nplay b A3\nplay b B3\nplay b C3\nplay b D3\nplay b E3\nplay b E2\n"
     "play b B1\nplay b E1\nplay w A2\nplay w B2\nplay w C2\nplay w D2\nplay w D1\n";
 
+std::string comb_after_a_black_pass(const char* komi) {
+    return std::string("loadsgf {data}/open_play_comb_9x9.sgf\nkomi ") + komi +
+           "\nplay b pass\nfinal_score\ngenmove w\nfinal_score\n";
+}
+
 // kgs-genmove_cleanup for color over a whole cleanup phase, the opponent
 // passing after each move.
 std::string cleanup_phase(const char* color, const char* opponent, int moves) {
@@ -161,6 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                                             "final_score\nplay b pass\ngenmove w\n",
                      .contains = {"= B2 D1 D2 C2 A2\n\n= B+73.5\n\n= \n\n= B+5.5\n\n"},
                      .absent = {"= pass\n"}},
+        // A comb of strings in open play, judged by the playouts. A pass is
+        // judged by the position it leaves, the one final_score then counts:
+        // white plays on where that count is black's, and passes into its own.
+        ServerScript{.name = "a_pass_is_judged_by_the_position_it_leaves",
+                     .args = {"-p", "1000"},
+                     .script = comb_after_a_black_pass("-7.5") + comb_after_a_black_pass("30"),
+                     .contains = {"= W+22.0\n\n= pass\n\n= W+22.0\n\n"},
+                     .absent = {"= pass\n\n= B+"}},
         ServerScript{.name = "place_free_handicap_answers_any_count_soon",
                      .args = {"-t", "2"},
                      .script = "place_free_handicap 10000000\nplace_free_handicap 100\n"

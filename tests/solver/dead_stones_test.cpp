@@ -204,6 +204,20 @@ Stones square_four_with_an_outside_liberty() {
             {"A3", "B3", "C3", "C2", "C1"}};
 }
 
+// Black A2 B2 C2 B1 C1 with the eye A1 (two points wide, holding a white
+// stone on A1, with dead_stone_in_eye) against white D2 E2 F2 G2 E1 G1 with
+// the eye F1; they share D1, and both outer walls live.
+Stones seki_of_two_single_eyes(float komi, bool dead_stone_in_eye) {
+    Stones stones{
+        9,
+        komi,
+        {"D9", "D8", "D7", "D6", "D5", "D4", "D3", "E3", "F3", "G3", "H3", "A2", "B2", "C2", "H2",
+         "C1", "H1"},
+        {"C9", "C8", "C7", "C6", "C5", "C4", "A3", "B3", "C3", "D2", "E2", "F2", "G2", "E1", "G1"}};
+    (dead_stone_in_eye ? stones.white : stones.black).push_back(dead_stone_in_eye ? "A1" : "B1");
+    return stones;
+}
+
 struct JudgedCase {
     const char* name;
     Stones stones;
@@ -346,6 +360,12 @@ TEST(EndJudgement, PositionsKnownByHand) {
          {"H13", "J13", "K13", "H12", "K12", "K11", "L11", "M11", "N11", "M12", "N10", "N9", "M9"},
          162.5f},
         {"seki beside the edge", seki_beside_the_edge(), {}, -2.5f},
+        // The same with four black stones dead in white's column A.
+        {"seki next to dead stones in territory",
+         {9, 15.5f, joined(seki_beside_the_edge().black, {"A9", "A7", "A5", "A3"}),
+          seki_beside_the_edge().white},
+         {"A9", "A7", "A5", "A3"},
+         -2.5f},
         // The same with a black stone at A5, dead inside white's column A: it
         // splits white's eye space without touching the seki.
         {"seki next to a dead stone in territory",
@@ -363,6 +383,33 @@ TEST(EndJudgement, PositionsKnownByHand) {
            "H2"}},
          {"G3", "H2", "H4"},
          13.5f},
+        // Black A2 B2 C2 B1 C1 (eye A1) and white D2 E2 F2 G2 E1 G1 (eye F1)
+        // share D1: black D1 lets white A1 take six, white D1 lets black F1
+        // take seven.
+        {"seki of one eye each beside a shared liberty",
+         seki_of_two_single_eyes(7.0f, false),
+         {},
+         17.0f},
+        {"the same where the komi makes passing tempting",
+         seki_of_two_single_eyes(20.0f, false),
+         {},
+         4.0f},
+        // Black's eye two points wide, with a dead white stone on A1.
+        {"the same with a dead stone in black's eye",
+         seki_of_two_single_eyes(7.0f, true),
+         {"A1"},
+         17.0f},
+        // White's G9-H6 group has F9 and J9; E9 has only F9, black H8 J8 only
+        // J9. B F9 takes E9, W J9 takes two, B E9 connects, and white's two
+        // points make one eye.
+        {"an eye beside a string in atari",
+         {9,
+          7.5f,
+          joined({"D9", "D8", "E8", "H8", "J8", "D7", "E7", "F7", "D6", "E6", "F6", "J6"},
+                 row('A', 'J', 5)),
+          {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"}},
+         {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"},
+         73.5f},
         {"six seki-like corners",
          six_corners(),
          {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",
@@ -377,7 +424,8 @@ TEST(EndJudgement, AStringIsScoredWhole) {
     ensure_playout_patterns();
     // B1-B2 and A1 are both in atari on 2x2, black to move. The playouts
     // come out close to even, so the verdict may go either way, but it is
-    // one for the whole of B1-B2: removing one of its stones (W+0.5) is none.
+    // one for the whole of B1-B2 (removing one of its stones is W+0.5), and
+    // the strings are not both dead: neither would then be taken by anyone.
     const Game game = game_of_moves(2, 0.5f,
                                     {{BLACK, {"A2"}},
                                      {WHITE, {"B1"}},
@@ -388,8 +436,69 @@ TEST(EndJudgement, AStringIsScoredWhole) {
     const VertexSet dead = judged_dead(game, nullptr);
     EXPECT_EQ(dead.test(static_cast<std::size_t>(vertex_of(2, "B1"))),
               dead.test(static_cast<std::size_t>(vertex_of(2, "B2"))));
+    EXPECT_FALSE(dead.test(static_cast<std::size_t>(vertex_of(2, "A1"))) &&
+                 dead.test(static_cast<std::size_t>(vertex_of(2, "B1"))));
     EXPECT_FLOAT_EQ(final_area_score(game, nullptr), area_score(game, dead));
     expect_lists_partition_the_stones(game);
+}
+
+// Black A1 has killed white's bent three A1 B1 A2; white's outside liberties
+// open into black's wide area, where the playouts judge. Whatever they say of
+// white, the killer is dead only if white lives and takes it.
+TEST(EndJudgement, TheKillersStoneIsDeadOnlyIfTakenBack) {
+    ensure_playout_patterns();
+    const std::vector<std::string> black = joined({"A1"}, row('A', 'J', 5));
+    const std::vector<std::string> white = joined({"A3", "B3", "B2", "C2", "C1"}, row('A', 'J', 7));
+    const struct {
+        const char* twin;
+        Stones stones;
+        const char* killer;
+        const char* killed;
+    } twins[] = {
+        {"as given", {9, 7.5f, black, white}, "A1", "B2"},
+        {"mirrored", {9, 7.5f, mirrored(9, black), mirrored(9, white)}, "J1", "H2"},
+        {"colours exchanged", {9, -7.5f, white, black}, "A1", "B2"},
+    };
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(twin.twin);
+        const Game game = game_of(twin.stones);
+        const VertexSet dead = judged_dead(game, nullptr);
+        EXPECT_FALSE(dead.test(static_cast<std::size_t>(vertex_of(9, twin.killer))) &&
+                     dead.test(static_cast<std::size_t>(vertex_of(9, twin.killed))));
+        expect_lists_partition_the_stones(game);
+    }
+}
+
+// The same stones, side to move and ko get one verdict however they were
+// reached: set up or played (a fresh game holds "no ko" apart from a move
+// that made none), with passes pending or not.
+TEST(EndJudgement, OneVerdictHoweverThePositionWasReached) {
+    ensure_playout_patterns();
+    auto game_of_record = [](const std::string& text) {
+        SgfNode root;
+        root.load_text(text);
+        return root.game_after(-1);
+    };
+    // Rows 5 (black) and 4 (white) whole, and a white stone on D8.
+    const std::string rows =
+        "GM[1]SZ[9]KM[7.5]AB[ae][be][ce][de][ee][fe][ge][he][ie]"
+        "AW[af][bf][cf][df][ef][ff][gf][hf][if]";
+    const Game set_up = game_of_record(rows + "[db];B[tt];W[tt]");
+    const Game played = game_of_record(rows + ";W[db];B[tt];W[tt]");
+    EXPECT_EQ(stones_in(set_up, judged_dead(set_up, nullptr)), (std::set<std::string>{"D8"}));
+    EXPECT_FLOAT_EQ(final_area_score(set_up, nullptr), 1.5f);
+    EXPECT_EQ(stones_in(played, judged_dead(played, nullptr)), (std::set<std::string>{"D8"}));
+    EXPECT_FLOAT_EQ(final_area_score(played, nullptr), 1.5f);
+
+    SgfNode comb;
+    comb.load_file(std::string(VANTU_TEST_DATA_DIR) + "/open_play_comb_9x9.sgf", 0);
+    const Game fresh = comb.game_after(-1);
+    Game passed = fresh;
+    passed.make_move_as(BLACK, PASS_MOVE);
+    passed.make_move_as(WHITE, PASS_MOVE);
+    EXPECT_EQ(stones_in(fresh, judged_dead(fresh, nullptr)),
+              stones_in(passed, judged_dead(passed, nullptr)));
+    EXPECT_FLOAT_EQ(final_area_score(fresh, nullptr), final_area_score(passed, nullptr));
 }
 
 TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {

@@ -75,7 +75,7 @@ int ClosedArea::color_of(std::uint8_t cell) {
     return EMPTY;
 }
 
-bool ClosedArea::string_lives(int point) {
+bool ClosedArea::string_lives(int point, bool whole) {
     const std::uint8_t stone = cells_[static_cast<std::size_t>(point)];
     const int color = color_of(stone);
     const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
@@ -84,7 +84,7 @@ bool ClosedArea::string_lives(int point) {
     string_.push_back(point);
     seen_[static_cast<std::size_t>(point)] = 1;
     bool lives = false;
-    for (std::size_t k = 0; k < string_.size(); ++k) {
+    for (std::size_t k = 0; k < string_.size() && (whole || !lives); ++k) {
         const auto p = static_cast<std::size_t>(string_[k]);
         if (walls_next_[p] & outside_wall) lives = true;
         for (int n : neighbors_[p]) {
@@ -176,7 +176,7 @@ bool ClosedArea::frees_living_space(int point, int color) {
     // kill even a living shape (the bent four in the corner).
     bool capturer_inside = false;
     for (int n : around) {
-        string_lives(n);
+        string_lives(n, true);
         bool breathes = false;
         for (int p : string_) {
             if (walls_next_[static_cast<std::size_t>(p)] & own_outside_wall) breathes = true;

@@ -89,9 +89,10 @@ class ClosedArea {
     // strings around it has the point as its last liberty: filling such an
     // eye only takes a liberty from its own strings.
     bool fills_own_eye(int point, int color);
-    // Stones of the string at point into string_; returns whether it has a
-    // liberty or is joined to a wall of its colour.
-    bool string_lives(int point);
+    // Whether the string at point has a liberty or is joined to a wall of
+    // its colour. Its stones go into string_: all of them when it does not
+    // or with whole, else those walked before the first liberty was seen.
+    bool string_lives(int point, bool whole = false);
     // Takes the string at point off when it has no liberty, adding its
     // stones to removed and freed_.
     void remove_if_dead(int point, int& removed);

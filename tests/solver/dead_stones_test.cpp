@@ -383,6 +383,17 @@ TEST(EndJudgement, PositionsKnownByHand) {
            "H2"}},
          {"G3", "H2", "H4"},
          13.5f},
+        // White's seven stones share C2 with black's pyramid A1 B1 C1 B2 and
+        // have E1 besides. B E1, W C2 takes four, B B1 on the vital point;
+        // or W C2 at once, and B B1 all the same: the pyramid four it leaves
+        // makes one eye, outside liberty or not.
+        {"a capture that leaves a pyramid four",
+         {9,
+          7.5f,
+          joined({"E3", "E2", "F2", "F1", "A1", "B1", "C1", "B2"}, row('A', 'J', 4)),
+          {"A2", "A3", "B3", "C3", "D3", "D2", "D1"}},
+         {"A2", "A3", "B3", "C3", "D3", "D2", "D1"},
+         73.5f},
         // Black A2 B2 C2 B1 C1 (eye A1) and white D2 E2 F2 G2 E1 G1 (eye F1)
         // share D1: black D1 lets white A1 take six, white D1 lets black F1
         // take seven.

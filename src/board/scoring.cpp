@@ -225,10 +225,13 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
     return dead;
 }
 
-bool same_playout_start(const Position& a, const Position& b) {
-    return a.size == b.size && a.side_to_move == b.side_to_move &&
-           standing_ko(a) == standing_ko(b) &&
+bool same_points_and_ko(const Position& a, const Position& b) {
+    return a.size == b.size && standing_ko(a) == standing_ko(b) &&
            std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
+}
+
+bool same_playout_start(const Position& a, const Position& b) {
+    return a.side_to_move == b.side_to_move && same_points_and_ko(a, b);
 }
 
 VertexSet estimate_dead(const Position& position, float* black_winrate) {

@@ -43,11 +43,15 @@ constexpr int DEAD_STONE_PLAYOUTS = 256;
 // dead or alive as a whole.
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
 
-// Whether playouts from the two positions start alike: the same points,
-// side to move and ko. "No ko" is one thing however it is held (a fresh
-// game holds it apart from a move that made none), and the pending passes
-// do not count: the playouts start as if none were pending, so that the
-// verdict before a pass and after it is one.
+// Whether the two positions hold the same points and the same ko. "No ko"
+// is one thing however it is held (a fresh game holds it apart from a move
+// that made none).
+bool same_points_and_ko(const Position& a, const Position& b);
+
+// Whether playouts from the two positions start alike: the same points, ko
+// and side to move. The pending passes do not count: the playouts start as
+// if none were pending, so that the verdict before a pass and after it is
+// one.
 bool same_playout_start(const Position& a, const Position& b);
 
 // The playouts' verdict on the position's strings: those that did not
@@ -56,9 +60,8 @@ bool same_playout_start(const Position& a, const Position& b);
 // playouts misjudge a seki; the end-of-game judgement that does so lives
 // above the board, in solver/dead_stones.h. black_winrate, when given,
 // receives black's win fraction over the same playouts (a draw counts half).
-// The playouts are run once per position (points, side to move, ko; see
-// same_playout_start) and reused by the thread until it asks about another one, whatever
-// the komi.
+// The playouts are run once per position (see same_playout_start) and
+// reused by the thread until it asks about another one, whatever the komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);
 
 // The area score with the dead stones taken off: each empty point reachable

@@ -454,8 +454,12 @@ ReadOutcome read_area(const Position& position, const Board& painted, Area& area
 const Judgement& judgement_of(const Position& position, int reading_centiseconds) {
     // One entry per thread, like the playouts' own: the commands that ask
     // about one position come one after another on the same thread.
+    // The reading does not depend on the side to move, and neither do the
+    // walls unless the playouts chose some in open play: the position before
+    // a pass and after it share what was read.
     thread_local std::optional<Judgement> cached;
-    if (!cached || !same_playout_start(cached->start, position)) {
+    if (!cached || !same_points_and_ko(cached->start, position) ||
+        (cached->walls.open_play && cached->start.side_to_move != position.side_to_move)) {
         cached.emplace();
         cached->start = position;
         cached->walls = find_walls(position);

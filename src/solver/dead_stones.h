@@ -54,9 +54,10 @@ constexpr int READ_IN_FULL = -1;
 
 // The stones judged dead. black_winrate, when given, receives black's win
 // fraction over the dead-stone playouts. The playouts run once per position
-// (points, side to move, ko) on each thread; the areas are
-// read within reading_centiseconds from the call, or in full, and what one
-// call read is kept for the next.
+// (points, side to move, ko) on each thread; the areas are read within
+// reading_centiseconds from the call, or in full, and what one call read is
+// kept for the next, whichever side is to move unless the playouts chose
+// walls in open play.
 VertexSet judged_dead(const Position& position, float* black_winrate,
                       int reading_centiseconds = READ_IN_FULL);
 

@@ -49,6 +49,15 @@ void Board::set_size(int new_size) {
     next_stone[SENTINEL_STRING] = SENTINEL_STRING;
 }
 
+void Board::set_points(int new_size, const std::uint8_t* colors) {
+    set_size(new_size);
+    for (int v = 0; v < vertex_count; ++v) {
+        if (point_color[v] != EMPTY || (colors[v] != BLACK && colors[v] != WHITE)) continue;
+        bool captured = false;
+        place_stone(colors[v], v, captured);
+    }
+}
+
 void Board::absorb_string(int kept, int absorbed) {
     string_size[kept] += string_size[absorbed];
     int stone = absorbed;

@@ -55,6 +55,14 @@ struct Board {
 
     // Empties the board and lays it out for size (2..MAX_BOARD_SIZE).
     void set_size(int new_size);
+    // Empties the board for size and places the stones of colors (a point
+    // code per vertex, off-board entries ignored) one by one in vertex
+    // order, without hashing: the string and empty-point lists then depend
+    // on the points alone, not on the moves that made them. When every
+    // string of colors keeps a liberty no stone placed on the way captures
+    // or is captured, so the board built holds exactly colors; otherwise it
+    // differs from colors, which the caller can check.
+    void set_points(int new_size, const std::uint8_t* colors);
 
     // Plays a stone without hashing: captures, merges, suicide removal, the
     // empty list and prisoners. vertex must be an empty board point, and a

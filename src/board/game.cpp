@@ -48,17 +48,10 @@ bool TrackedPosition::place_setup(const std::vector<SetupPoint>& points) {
         wanted[point.vertex] = static_cast<std::uint8_t>(point.color);
     }
 
-    // Built afresh, so that stones can also be taken off. When every string
-    // of the wanted board keeps a liberty, no stone placed on the way can
-    // capture or be captured, whatever the order: the board built then is
-    // the wanted one exactly, and any other outcome is a string without one.
+    // Built afresh, so that stones can also be taken off; any string of the
+    // wanted board without a liberty shows as a difference.
     Board built;
-    built.set_size(size);
-    for (int v = 0; v < vertex_count; ++v) {
-        if (wanted[v] != BLACK && wanted[v] != WHITE) continue;
-        bool captured = false;
-        built.place_stone(wanted[v], v, captured);
-    }
+    built.set_points(size, wanted);
     if (!std::equal(built.point_color, built.point_color + vertex_count, wanted)) return false;
 
     built.prisoners[BLACK] = prisoners[BLACK];

@@ -25,9 +25,9 @@ constexpr int MOYO_EROSIONS = 10;
 constexpr int STONE_SEED = 128;
 
 // The outcome of the dead-stone playouts from one position. The playouts
-// never look at the komi (they end on passes or the move limit), so each
-// keeps its area margin before komi and handicap, and the win fraction is
-// worked out for the komi of whoever asks.
+// never look at the komi (they start from a komi of 0), so each keeps its
+// area margin, and the win fraction is worked out for the komi of whoever
+// asks.
 struct DeadEstimate {
     Position start;
     VertexSet dead;
@@ -39,11 +39,17 @@ int standing_ko(const Position& position) {
     return position.ko_point > 0 ? position.ko_point : NO_MOVE;
 }
 
+// The colour a pending ko binds, which the verdict is keyed on with it; EMPTY
+// without a ko, when the side to move does not count.
+int ko_bound_color(const Position& position) {
+    return standing_ko(position) != NO_MOVE ? position.side_to_move : EMPTY;
+}
+
 // A seed that depends on exactly what same_playout_start compares, so that
 // one position gets one verdict in every process and on every thread.
 std::uint32_t playout_seed(const Position& position) {
     std::uint64_t h = position.compute_stones_hash();
-    for (const int term : {position.size, position.side_to_move, standing_ko(position)}) {
+    for (const int term : {position.size, ko_bound_color(position), standing_ko(position)}) {
         h = (h ^ static_cast<std::uint64_t>(static_cast<std::uint32_t>(term))) *
             0x9e3779b97f4a7c15ull;
         h ^= h >> 29;
@@ -51,35 +57,47 @@ std::uint32_t playout_seed(const Position& position) {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+// The position the playouts start from with first to move: the points and
+// the ko alone. The board is built afresh from the points, as a record's
+// setup is, so that its lists of strings and empty points (which the
+// playouts draw their moves from) do not keep the order the moves played
+// left behind; the move number (which sets the playouts' move limit), the
+// last moves (which steer the playout policy), the komi, the prisoners and
+// the pending passes start from nothing. None of them may change the
+// verdict.
+Position playout_start(const Position& position, int first) {
+    Position start;
+    start.set_points(position.size, position.point_color);
+    start.side_to_move = first;
+    start.ko_point = first == position.side_to_move ? standing_ko(position) : NO_MOVE;
+    return start;
+}
+
 DeadEstimate run_dead_estimate(const Position& position) {
     DeadEstimate estimate{position, {}, {}};
     KeptCounts kept{};
-    const float offset = static_cast<float>(position.handicap) + position.komi;
-    // The playouts start from the points, the side to move and the ko alone:
-    // the move number (which sets the playouts' move limit) and the last
-    // moves (which steer the playout policy) differ between a game played
-    // and the same game loaded, and the pending passes between the position
-    // before a pass and after it; none of them may change the verdict.
-    Position start = position;
-    start.passes = 0;
-    start.ko_point = standing_ko(position);
-    start.move_number = 0;
-    start.last_move = NO_MOVE;
-    start.move_before_last = NO_MOVE;
-    start.last_move_captured = false;
+    // Half the playouts with each colour moving first: the verdict is the
+    // position's, not the turn's. A pending ko binds the side to move, so
+    // then that side moves first in every playout.
+    const int turn = position.side_to_move;
+    const Position starts[2] = {
+        playout_start(position, ko_bound_color(position) == EMPTY ? BLACK : turn),
+        playout_start(position, ko_bound_color(position) == EMPTY ? WHITE : turn)};
     Xoroshiro128Plus& rng = thread_rng();
     const Xoroshiro128Plus thread_sequence = rng;
     rng.seed(playout_seed(position));
     std::size_t k = 0;
-    repeat_playouts(start, DEAD_STONE_PLAYOUTS,
-                    [&](const PlayoutResult& result, const Position& end) {
-                        estimate.margins[k++] = result.raw_score + offset;
-                        for_each_point(position, [&](int v) {
-                            if (end.point_color[v] == position.point_color[v]) {
-                                ++kept[static_cast<std::size_t>(v)];
-                            }
+    for (const Position& start : starts) {
+        repeat_playouts(start, DEAD_STONE_PLAYOUTS / 2,
+                        [&](const PlayoutResult& result, const Position& end) {
+                            estimate.margins[k++] = result.raw_score;
+                            for_each_point(position, [&](int v) {
+                                if (end.point_color[v] == position.point_color[v]) {
+                                    ++kept[static_cast<std::size_t>(v)];
+                                }
+                            });
                         });
-                    });
+    }
     rng = thread_sequence;
     estimate.dead = dead_set_from_kept_counts(position, kept);
     return estimate;
@@ -225,13 +243,10 @@ VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept) 
     return dead;
 }
 
-bool same_points_and_ko(const Position& a, const Position& b) {
-    return a.size == b.size && standing_ko(a) == standing_ko(b) &&
-           std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
-}
-
 bool same_playout_start(const Position& a, const Position& b) {
-    return a.side_to_move == b.side_to_move && same_points_and_ko(a, b);
+    return a.size == b.size && standing_ko(a) == standing_ko(b) &&
+           ko_bound_color(a) == ko_bound_color(b) &&
+           std::equal(a.point_color, a.point_color + a.vertex_count, b.point_color);
 }
 
 VertexSet estimate_dead(const Position& position, float* black_winrate) {

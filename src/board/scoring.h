@@ -43,23 +43,22 @@ constexpr int DEAD_STONE_PLAYOUTS = 256;
 // dead or alive as a whole.
 VertexSet dead_set_from_kept_counts(const Board& board, const KeptCounts& kept);
 
-// Whether the two positions hold the same points and the same ko. "No ko"
-// is one thing however it is held (a fresh game holds it apart from a move
-// that made none).
-bool same_points_and_ko(const Position& a, const Position& b);
-
-// Whether playouts from the two positions start alike: the same points, ko
-// and side to move. The pending passes do not count: the playouts start as
-// if none were pending, so that the verdict before a pass and after it is
-// one.
+// Whether playouts from the two positions start alike: the same points and
+// the same pending ko with the side it binds. Without a ko the side to move
+// does not count, nor do the pending passes or the moves that made the
+// points: the verdict is the position's, the same whoever is to move and
+// however it was reached.
 bool same_playout_start(const Position& a, const Position& b);
 
 // The playouts' verdict on the position's strings: those that did not
 // survive in at least half of DEAD_STONE_PLAYOUTS playouts from the
 // position, played on this thread. Reading may overrule it where the
 // playouts misjudge a seki; the end-of-game judgement that does so lives
-// above the board, in solver/dead_stones.h. black_winrate, when given,
-// receives black's win fraction over the same playouts (a draw counts half).
+// above the board, in solver/dead_stones.h. Half the playouts start with
+// each colour to move (with a ko pending, all with the side it binds), from
+// a board built afresh from the points, and they are seeded from what
+// same_playout_start compares. black_winrate, when given, receives black's
+// win fraction over the same playouts (a draw counts half).
 // The playouts are run once per position (see same_playout_start) and
 // reused by the thread until it asks about another one, whatever the komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);

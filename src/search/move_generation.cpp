@@ -99,6 +99,19 @@ SearchNode* first_non_pass(SearchNode& root) {
     return nullptr;
 }
 
+// The first root child, in choice order, that settles a read area color's
+// way where who moves first decides it (an open ko, an unsettled shape):
+// a pass would leave that area to the opponent, and under area scoring the
+// move costs nothing.
+SearchNode* first_settling_move(SearchNode& root, const Position& position, int color) {
+    const VertexSet settling = settling_moves(position, color, 0);
+    if (settling.none()) return nullptr;
+    for (SearchNode* c = root.child(); c != nullptr; c = c->sibling()) {
+        if (c->move != PASS_MOVE && settling.test(static_cast<std::size_t>(c->move))) return c;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int RootCost::estimate() const {
@@ -413,7 +426,11 @@ int Search::choose_move(int color, int flags, int reading_budget) {
             // The score above read what the budget paid for: nothing more
             // is read here (0 cs).
             const float q = color == BLACK ? black_winrate : 1.0f - black_winrate;
-            if (q > 0.66f) {
+            if (SearchNode* c = first_settling_move(root, *game, color)) {
+                take(c);
+                log_printf("Passing wins, but %s settles an open area first.\n",
+                           game->vertex_to_gtp(move).c_str());
+            } else if (q > 0.66f) {
                 move = PASS_MOVE;
                 log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
             } else if (settled_by_reading(passed, 0)) {
@@ -431,6 +448,10 @@ int Search::choose_move(int color, int flags, int reading_budget) {
             } else {
                 log_printf("No alternative to passing.\n");
             }
+        } else if (SearchNode* c = first_settling_move(root, *game, color)) {
+            take(c);
+            log_printf("Passing wins, but %s settles an open area first.\n",
+                       game->vertex_to_gtp(move).c_str());
         } else {
             log_printf("Passing wins :-)\n");
         }

@@ -377,8 +377,10 @@ struct Judgement {
     VertexSet dead;
     // Empty points of decided areas that neither line gave to a colour.
     VertexSet neutral;
-    // The first move of each decided area's line with that colour first.
+    // The first move of each read area's line with that colour first.
     VertexSet opening_moves[2];
+    // The same, in the areas whose two lines end apart.
+    VertexSet settling_moves[2];
     // Work of the reads that ran to an end.
     long work = 0;
     bool quick_reads_done = false;
@@ -405,6 +407,17 @@ ReadOutcome read_area(const Position& position, const Board& painted, Area& area
     }
     work += nodes * game.point_count();
     area.state = AreaState::UNDECIDED;
+    // The first move of each colour's line: in the end phase it may be a
+    // sacrifice that kills, and where the lines end apart it settles the
+    // area that colour's way.
+    const bool lines_differ = lines[BLACK].owners != lines[WHITE].owners;
+    for (int color : {BLACK, WHITE}) {
+        const int first = lines[color].first_move;
+        if (first < 0) continue;
+        const auto v = static_cast<std::size_t>(area.points[static_cast<std::size_t>(first)]);
+        judgement.opening_moves[color].set(v);
+        if (lines_differ) judgement.settling_moves[color].set(v);
+    }
     // A string's fate in one line: its colour owns most of its points.
     std::vector<int> index(static_cast<std::size_t>(position.vertex_count), -1);
     for (std::size_t i = 0; i < area.points.size(); ++i) {
@@ -438,13 +451,6 @@ ReadOutcome read_area(const Position& position, const Board& painted, Area& area
             judgement.neutral.set(static_cast<std::size_t>(area.points[i]));
         }
     }
-    for (int color : {BLACK, WHITE}) {
-        const int first = lines[color].first_move;
-        if (first >= 0) {
-            judgement.opening_moves[color].set(
-                static_cast<std::size_t>(area.points[static_cast<std::size_t>(first)]));
-        }
-    }
     judgement.alive |= alive;
     judgement.dead |= dead;
     area.state = AreaState::DECIDED;
@@ -454,12 +460,11 @@ ReadOutcome read_area(const Position& position, const Board& painted, Area& area
 const Judgement& judgement_of(const Position& position, int reading_centiseconds) {
     // One entry per thread, like the playouts' own: the commands that ask
     // about one position come one after another on the same thread.
-    // The reading does not depend on the side to move, and neither do the
-    // walls unless the playouts chose some in open play: the position before
-    // a pass and after it share what was read.
+    // Neither the reading nor the playouts that choose walls in open play
+    // depend on the side to move: the position before a pass and after it
+    // share what was read.
     thread_local std::optional<Judgement> cached;
-    if (!cached || !same_points_and_ko(cached->start, position) ||
-        (cached->walls.open_play && cached->start.side_to_move != position.side_to_move)) {
+    if (!cached || !same_playout_start(cached->start, position)) {
         cached.emplace();
         cached->start = position;
         cached->walls = find_walls(position);
@@ -570,6 +575,10 @@ bool settled_by_reading(const Position& position, int reading_centiseconds) {
         }
     });
     return settled;
+}
+
+VertexSet settling_moves(const Position& position, int color, int reading_centiseconds) {
+    return judgement_of(position, reading_centiseconds).settling_moves[color];
 }
 
 VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds) {

@@ -54,10 +54,9 @@ constexpr int READ_IN_FULL = -1;
 
 // The stones judged dead. black_winrate, when given, receives black's win
 // fraction over the dead-stone playouts. The playouts run once per position
-// (points, side to move, ko) on each thread; the areas are read within
-// reading_centiseconds from the call, or in full, and what one call read is
-// kept for the next, whichever side is to move unless the playouts chose
-// walls in open play.
+// (points and ko, see same_playout_start) on each thread; the areas are read
+// within reading_centiseconds from the call, or in full, and what one call
+// read is kept for the next, whichever side is to move.
 VertexSet judged_dead(const Position& position, float* black_winrate,
                       int reading_centiseconds = READ_IN_FULL);
 
@@ -79,9 +78,16 @@ VertexSet seki_liberties(const Position& position, int reading_centiseconds = RE
 // is left, where they choose the walls).
 bool settled_by_reading(const Position& position, int reading_centiseconds = READ_IN_FULL);
 
+// The moves with which color settles its way a read area whose two lines
+// end apart (a ko, an unsettled shape, a point either side still takes):
+// the first move of its line with color moving first. Under area scoring
+// such a move costs nothing, where a pass leaves the area to the other
+// colour.
+VertexSet settling_moves(const Position& position, int color, int reading_centiseconds);
+
 // The moves color never plays after the opponent's pass or in cleanup: the
 // seki liberties, and every move that joins a string of color not judged
 // dead into one left in atari without capturing, unless it opens the line
 // the reading found for color moving first in its area (a sacrifice that
-// kills). Holds with any reading_centiseconds, 0 included.
+// kills, or one that settles an open ko). Holds with any reading_centiseconds, 0 included.
 VertexSet end_phase_left_out(const Position& position, int color, int reading_centiseconds);

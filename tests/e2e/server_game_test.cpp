@@ -1,7 +1,8 @@
 // Games as a server runs them: handicap stones given by the controller, komi
-// changed mid-game, takebacks, the cleanup phase after two passes and the
-// scoring of positions with a seki and a false one, each a GTP script with the replies or
-// the position it must end in.
+// changed mid-game, takebacks, the cleanup phase after two passes, the
+// scoring of positions with a seki and a false one and an open ko left at
+// the end, each a GTP script with the replies or the position it must end
+// in.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -174,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                      .script = comb_after_a_black_pass("-7.5") + comb_after_a_black_pass("30"),
                      .contains = {"= W+22.0\n\n= pass\n\n= W+22.0\n\n"},
                      .absent = {"= pass\n\n= B+"}},
+        // White's A9 is in atari in an open ko: after black's pass white,
+        // though winning, connects at A8 at once, whatever its clock,
+        // rather than leave the ko to black.
+        ServerScript{.name = "an_open_ko_is_settled_before_passing",
+                     .args = {"-t", "2"},
+                     .script = "loadsgf {data}/open_ko_9x9.sgf\ntime_settings 0 1 1\n"
+                               "play b pass\ngenmove w\n",
+                     .ends_with = "= A8\n\n"},
         ServerScript{.name = "place_free_handicap_answers_any_count_soon",
                      .args = {"-t", "2"},
                      .script = "place_free_handicap 10000000\nplace_free_handicap 100\n"

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "board/board_fixture.h"
+#include "board/playout.h"
 #include "board/playout_pattern_table.h"
+#include "board/random.h"
 #include "board/scoring.h"
 #include "sgf/sgf_node.h"
 
@@ -480,36 +482,114 @@ TEST(EndJudgement, TheKillersStoneIsDeadOnlyIfTakenBack) {
     }
 }
 
-// The same stones, side to move and ko get one verdict however they were
-// reached: set up or played (a fresh game holds "no ko" apart from a move
-// that made none), with passes pending or not.
+Game game_of_record(const std::string& text) {
+    SgfNode root;
+    root.load_text(text);
+    return root.game_after(-1);
+}
+
+// The ways a controller may reach the same stones: set up by a record,
+// played black first, played with the colours alternating and a pass, and
+// each of them after one pass more (the side to move changes).
+std::vector<std::pair<std::string, Game>> ways_to(const Stones& stones) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxy";
+    auto sgf = [&](const std::string& vertex) {
+        const auto column = std::string("ABCDEFGHJKLMNOPQRSTUVWXYZ").find(vertex[0]);
+        const int row = std::stoi(vertex.substr(1));
+        return std::string{letters[column], letters[static_cast<std::size_t>(stones.size - row)]};
+    };
+    std::string record =
+        "GM[1]SZ[" + std::to_string(stones.size) + "]KM[" + komi_text(stones.komi) + "]";
+    for (const auto& [property, own] : {std::pair{"AB", &stones.black}, {"AW", &stones.white}}) {
+        if (own->empty()) continue;
+        record += property;
+        for (const std::string& v : *own) record += "[" + sgf(v) + "]";
+    }
+    std::vector<std::pair<int, std::vector<std::string>>> alternating;
+    for (std::size_t i = 0; i < std::max(stones.black.size(), stones.white.size()); ++i) {
+        for (int color : {BLACK, WHITE}) {
+            const auto& own = color == BLACK ? stones.black : stones.white;
+            if (i < own.size()) alternating.push_back({color, {own[own.size() - 1 - i]}});
+        }
+    }
+    alternating.push_back({WHITE, {"pass"}});
+    std::vector<std::pair<std::string, Game>> ways = {
+        {"set up", game_of_record(record)},
+        {"played black first", game_of(stones)},
+        {"played alternately", game_of_moves(stones.size, stones.komi, alternating)},
+    };
+    for (std::size_t i = 0, n = ways.size(); i < n; ++i) {
+        Game passed = ways[i].second;
+        passed.make_move_as(passed.side_to_move, PASS_MOVE);
+        ways.push_back({ways[i].first + ", then a pass", passed});
+    }
+    return ways;
+}
+
+// The end of a random game on size x size: a playout from the empty board
+// with a fixed seed.
+Stones random_end_position(int size, std::uint32_t seed) {
+    Game game;
+    game.new_game(size, 7.5f);
+    Xoroshiro128Plus& rng = thread_rng();
+    const Xoroshiro128Plus saved = rng;
+    rng.seed(seed);
+    PlayoutResult result;
+    run_playout(result, game, true, false, false);
+    rng = saved;
+    return stones_of(game);
+}
+
+// The same stones with no ko pending get one verdict however they were
+// reached and whoever is to move: the playouts' own verdict (run afresh for
+// each way: the one entry the thread keeps is taken by another position in
+// between) and the judgement built on it.
 TEST(EndJudgement, OneVerdictHoweverThePositionWasReached) {
     ensure_playout_patterns();
-    auto game_of_record = [](const std::string& text) {
-        SgfNode root;
-        root.load_text(text);
-        return root.game_after(-1);
+    const std::vector<std::pair<std::string, Stones>> positions = {
+        // Rows 5 (black) and 4 (white) whole, and a white stone on D8.
+        {"a stone in open play", {9, 7.5f, row('A', 'J', 5), joined(row('A', 'J', 4), {"D8"})}},
+        {"open play beside a comb", stones_of(fixture("open_play_comb_9x9.sgf", 7.5f))},
+        // Black B4 cuts white's C1-C4 D1 from B5-B7, and white dies.
+        {"a cut on 7x7",
+         {7,
+          7.5f,
+          {"A1", "B2", "B3", "C5", "C6", "C7", "D2", "D3", "D4", "D5", "E1", "E5", "F2"},
+          {"B5", "B6", "B7", "C1", "C2", "C3", "C4", "D1"}}},
+        {"a corner on 4x4", {4, 0.0f, {"A1", "C2", "C3", "D1", "D2", "D3", "D4"}, {"A3", "B4"}}},
+        {"two corners on 7x7",
+         {7,
+          7.5f,
+          {"A5", "A6", "B3", "B5", "C4", "D3", "D5", "E3", "F3", "F7", "G3", "G4"},
+          {"A7", "B6", "B7", "C5", "D4", "D6", "E4", "F4", "F5", "G5"}}},
+        {"a random dense 13x13 board", random_end_position(13, 42u)},
     };
-    // Rows 5 (black) and 4 (white) whole, and a white stone on D8.
-    const std::string rows =
-        "GM[1]SZ[9]KM[7.5]AB[ae][be][ce][de][ee][fe][ge][he][ie]"
-        "AW[af][bf][cf][df][ef][ff][gf][hf][if]";
-    const Game set_up = game_of_record(rows + "[db];B[tt];W[tt]");
-    const Game played = game_of_record(rows + ";W[db];B[tt];W[tt]");
-    EXPECT_EQ(stones_in(set_up, judged_dead(set_up, nullptr)), (std::set<std::string>{"D8"}));
-    EXPECT_FLOAT_EQ(final_area_score(set_up, nullptr), 1.5f);
-    EXPECT_EQ(stones_in(played, judged_dead(played, nullptr)), (std::set<std::string>{"D8"}));
-    EXPECT_FLOAT_EQ(final_area_score(played, nullptr), 1.5f);
-
-    SgfNode comb;
-    comb.load_file(std::string(VANTU_TEST_DATA_DIR) + "/open_play_comb_9x9.sgf", 0);
-    const Game fresh = comb.game_after(-1);
-    Game passed = fresh;
-    passed.make_move_as(BLACK, PASS_MOVE);
-    passed.make_move_as(WHITE, PASS_MOVE);
-    EXPECT_EQ(stones_in(fresh, judged_dead(fresh, nullptr)),
-              stones_in(passed, judged_dead(passed, nullptr)));
-    EXPECT_FLOAT_EQ(final_area_score(fresh, nullptr), final_area_score(passed, nullptr));
+    for (const auto& [name, stones] : positions) {
+        SCOPED_TRACE(name);
+        const auto ways = ways_to(stones);
+        const Game& first = ways.front().second;
+        float first_winrate = 0.0f;
+        const VertexSet playouts = estimate_dead(first, &first_winrate);
+        const VertexSet judged = judged_dead(first, nullptr);
+        const float score = final_area_score(first, nullptr);
+        Game other;
+        other.new_game(5, 7.5f);
+        for (const auto& [way, game] : ways) {
+            SCOPED_TRACE(way);
+            ASSERT_TRUE(std::equal(game.point_color, game.point_color + game.vertex_count,
+                                   first.point_color));
+            estimate_dead(other, nullptr);
+            float winrate = 0.0f;
+            EXPECT_EQ(stones_in(game, estimate_dead(game, &winrate)), stones_in(game, playouts));
+            EXPECT_FLOAT_EQ(winrate, first_winrate);
+            EXPECT_EQ(stones_in(game, judged_dead(game, nullptr)), stones_in(game, judged));
+            EXPECT_FLOAT_EQ(final_area_score(game, nullptr), score);
+        }
+    }
+    // The stone in open play is dead, however it came.
+    const Game stone = game_of(positions.front().second);
+    EXPECT_EQ(stones_in(stone, judged_dead(stone, nullptr)), (std::set<std::string>{"D8"}));
+    EXPECT_FLOAT_EQ(final_area_score(stone, nullptr), 1.5f);
 }
 
 TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {

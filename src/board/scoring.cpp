@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "board/owner_stats.h"
 #include "board/playout.h"
 #include "board/random.h"
+#include "util/job_threads.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -73,24 +77,36 @@ Position playout_start(const Position& position, int first) {
     return start;
 }
 
-DeadEstimate run_dead_estimate(const Position& position) {
-    DeadEstimate estimate{position, {}, {}};
-    KeptCounts kept{};
-    // Half the playouts with each colour moving first: the verdict is the
-    // position's, not the turn's. A pending ko binds the side to move, so
-    // then that side moves first in every playout.
-    const int turn = position.side_to_move;
-    const Position starts[2] = {
-        playout_start(position, ko_bound_color(position) == EMPTY ? BLACK : turn),
-        playout_start(position, ko_bound_color(position) == EMPTY ? WHITE : turn)};
+// The dead-stone playouts run in this many fixed parts, each seeded on its
+// own and shared out among the threads, so that the verdict is the same
+// whatever the thread count.
+constexpr int DEAD_STONE_PARTS = 8;
+constexpr int PART_PLAYOUTS = DEAD_STONE_PLAYOUTS / DEAD_STONE_PARTS;
+static_assert(DEAD_STONE_PARTS % 2 == 0 && PART_PLAYOUTS * DEAD_STONE_PARTS == DEAD_STONE_PLAYOUTS);
+
+// The work of one thread of run_dead_estimate; the thread frees it.
+struct DeadEstimateJob {
+    const Position* position;
+    // The start of the even parts and of the odd ones.
+    const Position* starts;
+    std::uint32_t seed;
+    std::atomic<int>* next_part;
+    // Per part.
+    KeptCounts* kept;
+    float* margins;
+};
+
+void dead_estimate_thread(DeadEstimateJob* job) {
+    const std::unique_ptr<DeadEstimateJob> owned(job);
+    const Position& position = *job->position;
     Xoroshiro128Plus& rng = thread_rng();
-    const Xoroshiro128Plus thread_sequence = rng;
-    rng.seed(playout_seed(position));
-    std::size_t k = 0;
-    for (const Position& start : starts) {
-        repeat_playouts(start, DEAD_STONE_PLAYOUTS / 2,
+    for (int part; (part = job->next_part->fetch_add(1)) < DEAD_STONE_PARTS;) {
+        rng.seed(job->seed + static_cast<std::uint32_t>(part) * 0x9e3779b9u);
+        KeptCounts& kept = job->kept[part];
+        float* margin = job->margins + static_cast<std::ptrdiff_t>(part) * PART_PLAYOUTS;
+        repeat_playouts(job->starts[part % 2], PART_PLAYOUTS,
                         [&](const PlayoutResult& result, const Position& end) {
-                            estimate.margins[k++] = result.raw_score;
+                            *margin++ = result.raw_score;
                             for_each_point(position, [&](int v) {
                                 if (end.point_color[v] == position.point_color[v]) {
                                     ++kept[static_cast<std::size_t>(v)];
@@ -98,8 +114,37 @@ DeadEstimate run_dead_estimate(const Position& position) {
                             });
                         });
     }
-    rng = thread_sequence;
-    estimate.dead = dead_set_from_kept_counts(position, kept);
+}
+
+DeadEstimate run_dead_estimate(const Position& position) {
+    DeadEstimate estimate{position, {}, {}};
+    // Half the playouts with each colour moving first: the verdict is the
+    // position's, not the turn's. A pending ko binds the side to move, so
+    // then that side moves first in every playout.
+    const bool ko = ko_bound_color(position) != EMPTY;
+    const int turn = position.side_to_move;
+    const Position starts[2] = {playout_start(position, ko ? turn : BLACK),
+                                playout_start(position, ko ? turn : WHITE)};
+    std::vector<KeptCounts> kept(DEAD_STONE_PARTS, KeptCounts{});
+    std::atomic<int> next_part{0};
+    const DeadEstimateJob job{&position,  starts,      playout_seed(position),
+                              &next_part, kept.data(), estimate.margins.data()};
+    const int threads = std::clamp(thread_count, 1, DEAD_STONE_PARTS);
+    if (threads == 1) {
+        // On the calling thread, whose own random sequence goes on afterwards
+        // as if the playouts had not drawn from it.
+        Xoroshiro128Plus& rng = thread_rng();
+        const Xoroshiro128Plus thread_sequence = rng;
+        dead_estimate_thread(new DeadEstimateJob(job));
+        rng = thread_sequence;
+    } else {
+        run_job_threads(threads, job, dead_estimate_thread);
+    }
+    KeptCounts total{};
+    for (const KeptCounts& part : kept) {
+        for (std::size_t v = 0; v < total.size(); ++v) total[v] += part[v];
+    }
+    estimate.dead = dead_set_from_kept_counts(position, total);
     return estimate;
 }
 

@@ -52,15 +52,18 @@ bool same_playout_start(const Position& a, const Position& b);
 
 // The playouts' verdict on the position's strings: those that did not
 // survive in at least half of DEAD_STONE_PLAYOUTS playouts from the
-// position, played on this thread. Reading may overrule it where the
+// position, played in fixed parts, each seeded on its own, on up to
+// thread_count threads. Reading may overrule it where the
 // playouts misjudge a seki; the end-of-game judgement that does so lives
 // above the board, in solver/dead_stones.h. Half the playouts start with
 // each colour to move (with a ko pending, all with the side it binds), from
 // a board built afresh from the points, and they are seeded from what
-// same_playout_start compares. black_winrate, when given, receives black's
+// same_playout_start compares: the verdict is the same in every process and
+// at every thread count. black_winrate, when given, receives black's
 // win fraction over the same playouts (a draw counts half).
 // The playouts are run once per position (see same_playout_start) and
-// reused by the thread until it asks about another one, whatever the komi.
+// reused by the calling thread until it asks about another one, whatever the
+// komi.
 VertexSet estimate_dead(const Position& position, float* black_winrate);
 
 // The area score with the dead stones taken off: each empty point reachable

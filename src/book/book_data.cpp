@@ -32,6 +32,7 @@ std::optional<int> book_lookup(std::uint64_t key) {
 
 std::vector<BookMove> find_book_moves(const Position& position, int color) {
     std::vector<BookMove> found;
+    if (position.size != BOOK_BOARD_SIZE) return found;
     std::uint32_t total = 0;
     for (const int move : position.legal_moves(color)) {
         if (move == PASS_MOVE) continue;

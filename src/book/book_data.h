@@ -18,6 +18,9 @@ struct BookKeyHash {
 
 using BookTable = std::unordered_map<std::uint64_t, int, BookKeyHash>;
 
+// The one board size the book holds positions of.
+constexpr int BOOK_BOARD_SIZE = 19;
+
 // The opening book: Position::symmetric_min_hash of a 19x19 position -> how
 // often it stood among the first 30 main-line positions of the games the
 // book was made from. Filled from the compiled-in table before main runs and
@@ -40,7 +43,7 @@ struct BookMove {
 };
 
 // The book moves of color in position: each legal move but the pass, in
-// legal-move order, played on a copy and looked up.
+// legal-move order, played on a copy and looked up; none off BOOK_BOARD_SIZE.
 std::vector<BookMove> find_book_moves(const Position& position, int color);
 
 // The book's choice among moves (not empty) for one random draw r: the upper

@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 #include <sstream>
 
+#include "book/book_data.h"
 #include "sgf/sgf_node.h"
 #include "tools/tool_commands.h"
 #include "util/atomic_file.h"
@@ -23,7 +24,7 @@ void count_book_positions(const std::string& game_text, BookCounts& counts) {
     const SgfNode* node = &root;
     try {
         for (int k = 0;;) {
-            if (node->position.size != 19 || node->children.empty()) return;
+            if (node->position.size != BOOK_BOARD_SIZE || node->children.empty()) return;
             const SgfNode& next = node->children.front();
             if (next.move_for(node->position.side_to_move) == NO_MOVE) return;
             ++counts[node->position.symmetric_min_hash()];

@@ -6,8 +6,14 @@ absolute clock, is told that it has 0 s left, and is asked for a move; the
 time from writing genmove to reading the whole reply is measured, the move is
 taken back and the next round starts.
 
+With --after-pass SIZE it times instead the answer to a pass on a SIZE x SIZE
+board at 1 s byo-yomi (time_settings 0 1 1): each round clears the board,
+plays a few stones (none in the first round), lets black pass and asks white
+for a move, so that nothing is left over from the round before.
+
     python3 bench/zero_clock_move.py build-test/vantu-cpu build-test/vantu
     python3 bench/zero_clock_move.py --threads 2 --rounds 20 build/vantu-cpu
+    python3 bench/zero_clock_move.py --threads 2 --after-pass 25 build/vantu-cpu
 """
 
 import argparse
@@ -39,6 +45,27 @@ def move_times(binary, threads, rounds):
         engine.close()
 
 
+def times_after_a_pass(binary, threads, rounds, size):
+    engine = Gtp([binary, "--gtp", "--noponder", "-t", str(threads)])
+    columns = "ABCDEFGHJKLMNOPQRSTUVWXYZ"[:size]
+    try:
+        engine.send("boardsize %d" % size)
+        engine.send("time_settings 0 1 1")
+        times = []
+        for r in range(rounds):
+            engine.send("clear_board")
+            for k in range(r):
+                engine.send("play %s %s%d" % ("bw"[k % 2], columns[(3 * k) % size],
+                                              1 + (r + k) % size))
+            engine.send("play b pass")
+            start = time.monotonic()
+            engine.send("genmove w")
+            times.append(time.monotonic() - start)
+        return times
+    finally:
+        engine.close()
+
+
 def describe(times):
     ms = sorted(t * 1000.0 for t in times)
     return "median %7.1f ms  min %7.1f  max %7.1f" % (
@@ -50,11 +77,18 @@ def main():
     parser.add_argument("binaries", nargs="+")
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--after-pass", type=int, metavar="SIZE",
+                        help="time the answer to a pass on this board size instead")
     args = parser.parse_args()
     for binary in args.binaries:
         name = os.path.basename(binary)
-        print("%-10s threads %d   0 s left: %s" % (
-            name, args.threads, describe(move_times(binary, args.threads, args.rounds))))
+        if args.after_pass:
+            times = times_after_a_pass(binary, args.threads, args.rounds, args.after_pass)
+            what = "after a pass on %dx%d" % (args.after_pass, args.after_pass)
+        else:
+            times = move_times(binary, args.threads, args.rounds)
+            what = "0 s left"
+        print("%-10s threads %d   %s: %s" % (name, args.threads, what, describe(times)))
     return 0
 
 

@@ -18,6 +18,7 @@
 #include "board/random.h"
 #include "board/scoring.h"
 #include "sgf/sgf_node.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -541,11 +542,16 @@ Stones random_end_position(int size, std::uint32_t seed) {
 }
 
 // The same stones with no ko pending get one verdict however they were
-// reached and whoever is to move: the playouts' own verdict (run afresh for
-// each way: the one entry the thread keeps is taken by another position in
-// between) and the judgement built on it.
+// reached, whoever is to move and at any thread count: the playouts' own
+// verdict (run afresh for each way: the one entry the thread keeps is taken
+// by another position in between) and the judgement built on it.
 TEST(EndJudgement, OneVerdictHoweverThePositionWasReached) {
     ensure_playout_patterns();
+    struct ThreadCountKept {
+        int saved = thread_count;
+        ~ThreadCountKept() { thread_count = saved; }
+    } kept;
+    thread_count = 1;
     const std::vector<std::pair<std::string, Stones>> positions = {
         // Rows 5 (black) and 4 (white) whole, and a white stone on D8.
         {"a stone in open play", {9, 7.5f, row('A', 'J', 5), joined(row('A', 'J', 4), {"D8"})}},
@@ -574,8 +580,10 @@ TEST(EndJudgement, OneVerdictHoweverThePositionWasReached) {
         const float score = final_area_score(first, nullptr);
         Game other;
         other.new_game(5, 7.5f);
-        for (const auto& [way, game] : ways) {
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            const auto& [way, game] = ways[i];
             SCOPED_TRACE(way);
+            thread_count = 1 + static_cast<int>(i % 4);
             ASSERT_TRUE(std::equal(game.point_color, game.point_color + game.vertex_count,
                                    first.point_color));
             estimate_dead(other, nullptr);

@@ -183,17 +183,22 @@ bool ClosedArea::frees_living_space(int color) {
     if (reads_a_freed_space_ || size < 4 || size > NAKADE_MAX_STONES) return false;
     const std::uint8_t other_outside_wall = color == BLACK ? 2 : 1;
     const std::uint8_t own_wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
-    // The space and color's strings around it, whole; it is closed when
-    // nothing else touches it.
-    std::vector<std::uint8_t> in(cells_.size(), 0);
-    std::vector<int> points = freed_;
-    for (int f : freed_) in[static_cast<std::size_t>(f)] = 1;
+    // The space is closed when only color's stones and walls touch it.
     for (int f : freed_) {
         if (walls_next_[static_cast<std::size_t>(f)] & other_outside_wall) return false;
         for (int n : neighbors_[static_cast<std::size_t>(f)]) {
             const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
-            if (in[static_cast<std::size_t>(n)] || cell == own_wall) continue;
-            if (color_of(cell) != color) return false;
+            if (cell != NONE && color_of(cell) != color) return false;
+        }
+    }
+    // The space and color's strings around it, whole.
+    std::vector<std::uint8_t> in(cells_.size(), 0);
+    std::vector<int> points = freed_;
+    for (int f : freed_) in[static_cast<std::size_t>(f)] = 1;
+    for (int f : freed_) {
+        for (int n : neighbors_[static_cast<std::size_t>(f)]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+            if (in[static_cast<std::size_t>(n)] || cell == NONE || cell == own_wall) continue;
             string_lives(n, true);
             for (int p : string_) {
                 if (!in[static_cast<std::size_t>(p)]) {
@@ -262,25 +267,33 @@ bool ClosedArea::fills_own_eye(int point, int color) {
     if (first_stone < 0) return true;
     // A stone here that joins two strings, or a string to a wall it does not
     // reach yet, is a connection, not an eye filled: the joined string may
-    // live where its parts would not.
-    string_lives(first_stone, true);
-    bool joined_to_wall = false;
-    for (int s : string_) {
-        if (walls_next_[static_cast<std::size_t>(s)] & own_outside_wall) joined_to_wall = true;
-        for (int m : neighbors_[static_cast<std::size_t>(s)]) {
-            if (cells_[static_cast<std::size_t>(m)] == wall) joined_to_wall = true;
+    // live where its parts would not. The walk of the string of one
+    // neighbour stops once it has met the others and, where the point
+    // touches a wall, a wall of its own.
+    int unmet = 0;
+    for (int n : neighbors_[p]) unmet += cells_[static_cast<std::size_t>(n)] == stone ? 1 : 0;
+    bool wall_unmet = touches_wall;
+    string_.assign(1, first_stone);
+    seen_[static_cast<std::size_t>(first_stone)] = 1;
+    for (std::size_t k = 0; k < string_.size() && (unmet > 0 || wall_unmet); ++k) {
+        const auto s = static_cast<std::size_t>(string_[k]);
+        if (std::find(neighbors_[p].begin(), neighbors_[p].end(), string_[k]) !=
+            neighbors_[p].end())
+            --unmet;
+        if (walls_next_[s] & own_outside_wall) wall_unmet = false;
+        for (int m : neighbors_[s]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(m)];
+            if (cell == wall) wall_unmet = false;
+            if (cell == stone && !seen_[static_cast<std::size_t>(m)]) {
+                seen_[static_cast<std::size_t>(m)] = 1;
+                string_.push_back(m);
+            }
         }
     }
-    if (touches_wall && !joined_to_wall) return false;
-    for (int n : neighbors_[p]) {
-        if (cells_[static_cast<std::size_t>(n)] == stone &&
-            std::find(string_.begin(), string_.end(), n) == string_.end()) {
-            return false;
-        }
-    }
+    for (int s : string_) seen_[static_cast<std::size_t>(s)] = 0;
     // One string around: filling the point only takes a liberty from it (or
     // its last one, a suicide).
-    return true;
+    return unmet == 0 && !wall_unmet;
 }
 
 std::uint64_t ClosedArea::space_key() const {

@@ -1,6 +1,7 @@
 #include "solver/closed_area.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "board/random.h"
@@ -42,7 +43,8 @@ ClosedArea::ClosedArea(const Board& board, const std::vector<int>& points)
       walls_next_(points.size(), 0),
       cells_(points.size(), NONE),
       keys_(points.size()),
-      seen_(points.size(), 0) {
+      seen_(points.size(), 0),
+      counted_(static_cast<int>(points.size())) {
     std::unordered_map<int, int> index;
     for (std::size_t i = 0; i < points.size(); ++i) index[points[i]] = static_cast<int>(i);
     // A fixed sequence: a reading must not depend on the run.
@@ -65,6 +67,38 @@ ClosedArea::ClosedArea(const Board& board, const std::vector<int>& points)
             }
         }
         for (std::uint64_t& key : keys_[i]) key = keys.next();
+    }
+    salt_ = ++areas_read_on_thread() * AREA_SALT_STEP;
+}
+
+ClosedArea::ClosedArea(const ClosedArea& outer, const std::vector<int>& points, int counted,
+                       int color)
+    : neighbors_(points.size()),
+      walls_next_(points.size(), 0),
+      cells_(points.size(), NONE),
+      keys_(points.size()),
+      seen_(points.size(), 0),
+      reads_a_freed_space_(true),
+      counted_(counted) {
+    std::vector<int> index(outer.cells_.size(), -1);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        index[static_cast<std::size_t>(points[i])] = static_cast<int>(i);
+    const std::uint8_t own_outside_wall = color == BLACK ? 1 : 2;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto o = static_cast<std::size_t>(points[i]);
+        cells_[i] = outer.cells_[o];
+        walls_next_[i] = outer.walls_next_[o];
+        keys_[i] = outer.keys_[o];
+        for (int n : outer.neighbors_[o]) {
+            if (index[static_cast<std::size_t>(n)] >= 0) {
+                neighbors_[i].push_back(index[static_cast<std::size_t>(n)]);
+            } else if (outer.cells_[static_cast<std::size_t>(n)] ==
+                       (color == BLACK ? BLACK_WALL : WHITE_WALL)) {
+                walls_next_[i] |= own_outside_wall;
+            } else {
+                walls_next_[i] |= static_cast<std::uint8_t>(3 - own_outside_wall);
+            }
+        }
     }
     salt_ = ++areas_read_on_thread() * AREA_SALT_STEP;
 }
@@ -124,7 +158,7 @@ bool ClosedArea::play(int point, int color) {
         return false;
     }
     ko_ = takes_a_ko(point, color) ? freed_.front() : -1;
-    if (removed > NAKADE_MAX_STONES || frees_living_space(point, color))
+    if (removed > NAKADE_MAX_STONES || frees_living_space(color))
         remove_strings_next_to_freed(color);
     return true;
 }
@@ -144,69 +178,63 @@ void ClosedArea::remove_strings_next_to_freed(int color) {
     }
 }
 
-bool ClosedArea::frees_living_space(int point, int color) {
+bool ClosedArea::frees_living_space(int color) {
     const std::size_t size = freed_.size();
-    if (size < 4 || size > NAKADE_MAX_STONES) return false;
+    if (reads_a_freed_space_ || size < 4 || size > NAKADE_MAX_STONES) return false;
     const std::uint8_t other_outside_wall = color == BLACK ? 2 : 1;
-    const std::uint8_t own_outside_wall = color == BLACK ? 1 : 2;
     const std::uint8_t own_wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
-    auto freed = [&](int n) { return std::find(freed_.begin(), freed_.end(), n) != freed_.end(); };
-    int links = 0;
-    int widest = 0;
-    std::vector<int> around;
+    // The space is closed when only color's stones and walls touch it.
     for (int f : freed_) {
         if (walls_next_[static_cast<std::size_t>(f)] & other_outside_wall) return false;
-        int degree = 0;
         for (int n : neighbors_[static_cast<std::size_t>(f)]) {
             const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
-            if (freed(n)) {
-                ++degree;
-            } else if (color_of(cell) != color) {
-                return false;
-            } else if (cell != own_wall) {
-                around.push_back(n);
+            if (cell != NONE && color_of(cell) != color) return false;
+        }
+    }
+    // The space and color's strings around it, whole.
+    std::vector<std::uint8_t> in(cells_.size(), 0);
+    std::vector<int> points = freed_;
+    for (int f : freed_) in[static_cast<std::size_t>(f)] = 1;
+    for (int f : freed_) {
+        for (int n : neighbors_[static_cast<std::size_t>(f)]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+            if (in[static_cast<std::size_t>(n)] || cell == NONE || cell == own_wall) continue;
+            string_lives(n, true);
+            for (int p : string_) {
+                if (!in[static_cast<std::size_t>(p)]) {
+                    in[static_cast<std::size_t>(p)] = 1;
+                    points.push_back(p);
+                }
             }
         }
-        links += degree;
-        widest = std::max(widest, degree);
     }
-    links /= 2;
-    // Every string around must keep a liberty away from the space, or be
-    // joined to its wall: a string short of liberties lets a play inside
-    // kill even a living shape (the bent four in the corner).
-    bool capturer_inside = false;
-    for (int n : around) {
-        string_lives(n, true);
-        bool breathes = false;
-        for (int p : string_) {
-            if (walls_next_[static_cast<std::size_t>(p)] & own_outside_wall) breathes = true;
-            for (int m : neighbors_[static_cast<std::size_t>(p)]) {
-                const std::uint8_t cell = cells_[static_cast<std::size_t>(m)];
-                if (cell == own_wall || (cell == NONE && !freed(m))) breathes = true;
+    // The strings' liberties away from the space come too: an eye of theirs
+    // is no liberty the other colour can fill.
+    const std::size_t space_and_strings = points.size();
+    for (std::size_t k = size; k < space_and_strings; ++k) {
+        for (int n : neighbors_[static_cast<std::size_t>(points[k])]) {
+            if (cells_[static_cast<std::size_t>(n)] == NONE && !in[static_cast<std::size_t>(n)]) {
+                in[static_cast<std::size_t>(n)] = 1;
+                points.push_back(n);
             }
         }
-        if (breathes) continue;
-        // The capturing stone alone inside the space, with two liberties or
-        // more there, is part of it: taking it back costs two plays.
-        int liberties = 0;
-        for (int m : neighbors_[static_cast<std::size_t>(n)]) liberties += freed(m) ? 1 : 0;
-        if (string_.size() != 1 || n != point || liberties < 2) return false;
-        capturer_inside = true;
     }
-    // With the capturing stone the space is larger than any killable one.
-    if (capturer_inside) return size + 1 > NAKADE_MAX_STONES;
-    // No play inside kills straight or bent four, a five or six without a
-    // point touching four others or a bulky five's square, nor a six that is
-    // neither the rabbity six (degree four) nor the rectangle (which can be
-    // a ko in the corner); the others are read out.
-    switch (size) {
-        case 4:
-            return links == 3 && widest == 2;
-        case 5:
-            return links == 4 && widest <= 3;
-        default:
-            return (links == 5 || links == 6) && widest <= 3;
+    // Read out with the other colour moving first; whatever lies beyond is
+    // the other colour's.
+    ClosedArea space(*this, points, static_cast<int>(space_and_strings), color);
+    const std::uint64_t key = space.space_key() ^ (color == WHITE ? WHITE_TO_MOVE_KEY : 0);
+    if (const auto known = living_spaces_.find(key); known != living_spaces_.end())
+        return known->second;
+    bool lives = false;
+    try {
+        lives = space.holds_every_point(color, node_limit_ - nodes_, deadline_);
+    } catch (const GiveUp&) {
+        nodes_ += space.nodes();
+        throw;
     }
+    nodes_ += space.nodes();
+    living_spaces_.emplace(key, lives);
+    return lives;
 }
 
 bool ClosedArea::takes_a_ko(int point, int color) const {
@@ -224,20 +252,57 @@ bool ClosedArea::takes_a_ko(int point, int color) const {
 
 bool ClosedArea::fills_own_eye(int point, int color) {
     const auto p = static_cast<std::size_t>(point);
-    if (cells_[p] != NONE || (walls_next_[p] & (color == BLACK ? 2 : 1))) return false;
-    for (int n : neighbors_[p]) {
-        if (color_of(cells_[static_cast<std::size_t>(n)]) != color) return false;
-    }
-    // A point that is the last liberty of a string around it is no eye:
-    // filling it is what saves that string.
+    const std::uint8_t own_outside_wall = color == BLACK ? 1 : 2;
+    if (cells_[p] != NONE || (walls_next_[p] & (3 - own_outside_wall))) return false;
     const std::uint8_t stone = color == BLACK ? BLACK_STONE : WHITE_STONE;
-    cells_[p] = color == BLACK ? WHITE_STONE : BLACK_STONE;
-    bool saves = false;
+    const std::uint8_t wall = color == BLACK ? BLACK_WALL : WHITE_WALL;
+    bool touches_wall = (walls_next_[p] & own_outside_wall) != 0;
+    int first_stone = -1;
     for (int n : neighbors_[p]) {
-        if (cells_[static_cast<std::size_t>(n)] == stone && !string_lives(n)) saves = true;
+        const std::uint8_t cell = cells_[static_cast<std::size_t>(n)];
+        if (color_of(cell) != color) return false;
+        if (cell == wall) touches_wall = true;
+        if (cell == stone && first_stone < 0) first_stone = n;
     }
-    cells_[p] = NONE;
-    return !saves;
+    if (first_stone < 0) return true;
+    // A stone here that joins two strings, or a string to a wall it does not
+    // reach yet, is a connection, not an eye filled: the joined string may
+    // live where its parts would not. The walk of the string of one
+    // neighbour stops once it has met the others and, where the point
+    // touches a wall, a wall of its own.
+    int unmet = 0;
+    for (int n : neighbors_[p]) unmet += cells_[static_cast<std::size_t>(n)] == stone ? 1 : 0;
+    bool wall_unmet = touches_wall;
+    string_.assign(1, first_stone);
+    seen_[static_cast<std::size_t>(first_stone)] = 1;
+    for (std::size_t k = 0; k < string_.size() && (unmet > 0 || wall_unmet); ++k) {
+        const auto s = static_cast<std::size_t>(string_[k]);
+        if (std::find(neighbors_[p].begin(), neighbors_[p].end(), string_[k]) !=
+            neighbors_[p].end())
+            --unmet;
+        if (walls_next_[s] & own_outside_wall) wall_unmet = false;
+        for (int m : neighbors_[s]) {
+            const std::uint8_t cell = cells_[static_cast<std::size_t>(m)];
+            if (cell == wall) wall_unmet = false;
+            if (cell == stone && !seen_[static_cast<std::size_t>(m)]) {
+                seen_[static_cast<std::size_t>(m)] = 1;
+                string_.push_back(m);
+            }
+        }
+    }
+    for (int s : string_) seen_[static_cast<std::size_t>(s)] = 0;
+    // One string around: filling the point only takes a liberty from it (or
+    // its last one, a suicide).
+    return unmet == 0 && !wall_unmet;
+}
+
+std::uint64_t ClosedArea::space_key() const {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const int turn = 1 + walls_next_[i] + (static_cast<int>(i) < counted_ ? 4 : 0);
+        key ^= keys_[i][cells_[i]] ^ std::rotl(keys_[i][NONE], turn);
+    }
+    return key;
 }
 
 std::uint64_t ClosedArea::stones_key() const {
@@ -283,9 +348,10 @@ const std::vector<int>& ClosedArea::final_owners() {
 
 int ClosedArea::score_for_black() {
     int score = 0;
-    for (int owner : final_owners()) {
-        if (owner == BLACK) ++score;
-        if (owner == WHITE) --score;
+    const std::vector<int>& owners = final_owners();
+    for (auto owner = owners.begin(); owner != owners.begin() + counted_; ++owner) {
+        if (*owner == BLACK) ++score;
+        if (*owner == WHITE) --score;
     }
     return score;
 }
@@ -375,8 +441,7 @@ int ClosedArea::search(int color, int passes, int alpha, int beta, int depth, in
     return best;
 }
 
-ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadline, Line& line) {
-    const std::vector<std::uint8_t> start = cells_;
+void ClosedArea::start_reading(long node_limit, Deadline deadline) {
     nodes_ = 0;
     node_limit_ = node_limit;
     deadline_ = deadline;
@@ -384,6 +449,17 @@ ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadlin
     saves_.assign(static_cast<std::size_t>(depth_limit_) + 2, {});
     line_.assign(1, stones_key());
     ko_ = -1;
+}
+
+bool ClosedArea::holds_every_point(int color, long node_limit, Deadline deadline) {
+    start_reading(node_limit, deadline);
+    // A null window: can the other colour end with more than none?
+    return search(1 - color, 0, -counted_, -counted_ + 1, 0, nullptr) <= -counted_;
+}
+
+ClosedArea::Result ClosedArea::read(int first, long node_limit, Deadline deadline, Line& line) {
+    const std::vector<std::uint8_t> start = cells_;
+    start_reading(node_limit, deadline);
     const int bound = static_cast<int>(cells_.size()) + 1;
     Result result = Result::READ;
     try {

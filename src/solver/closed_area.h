@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "board/board.h"
@@ -21,9 +22,12 @@ constexpr int NAKADE_MAX_STONES = 6;
 // around it are living walls: they are never captured and a string joined
 // to one lives. A capture of more than NAKADE_MAX_STONES stones leaves the
 // capturer a living eye space: its points become the capturer's wall. So
-// does a smaller one whose space no play inside can kill: closed by the
-// capturer's strings alone, none of them short of liberties, and of a shape
-// that is none of the killable ones.
+// does a capture of 4 or more whose space only the capturer's strings touch,
+// when reading the space, those strings and their liberties out as an area
+// of its own, with all beyond it the other colour's wall, shows that the
+// other colour, moving first, can neither kill those strings nor win a point
+// of the space (a shape alone cannot tell: a bent four lives or not by the
+// corner and the liberties around it).
 // A ko may not be retaken at once, and repeating a position of the line
 // played so far is not allowed.
 //
@@ -75,6 +79,12 @@ class ClosedArea {
         Result why;
     };
 
+    // A freed space of outer, color's strings around it and their
+    // liberties (points index outer's; the first counted are scored): every
+    // other point next to them is a wall, color's where it is color's wall,
+    // else the other colour's.
+    ClosedArea(const ClosedArea& outer, const std::vector<int>& points, int counted, int color);
+
     static int color_of(std::uint8_t cell);
     // Plays a stone (false when it is a suicide), taking off what it
     // captures and setting ko_ for the opponent.
@@ -82,12 +92,14 @@ class ClosedArea {
     // Whether the stone just played at point took a ko: one stone captured
     // by a lone stone left with that point as its only liberty.
     bool takes_a_ko(int point, int color) const;
-    // Whether the stones the move at point just took leave color a space
-    // closed by its strings alone, that no play inside can kill.
-    bool frees_living_space(int point, int color);
-    // Whether every neighbour of the empty point is color's and none of the
-    // strings around it has the point as its last liberty: filling such an
-    // eye only takes a liberty from its own strings.
+    // Whether the stones the last move of color took leave it a space
+    // closed by its strings alone, where the other colour can neither kill
+    // them nor win a point: read out as an area of its own, once per space.
+    bool frees_living_space(int color);
+    // Whether every neighbour of the empty point is color's and a stone
+    // there would join nothing: its neighbours are walls only, or one string
+    // that is joined to a wall wherever the point touches one. Filling such
+    // an eye only takes a liberty from its own string.
     bool fills_own_eye(int point, int color);
     // Whether the string at point has a liberty or is joined to a wall of
     // its colour. Its stones go into string_: all of them when it does not
@@ -100,9 +112,18 @@ class ClosedArea {
     // other colour next to it that lost their last liberty go too.
     void remove_strings_next_to_freed(int color);
     std::uint64_t stones_key() const;
+    // A key of the points, their cells, the walls beside them and which are
+    // counted: the same for one freed space whatever else the area holds.
+    std::uint64_t space_key() const;
     int score_for_black();
     // The colour each point belongs to as the area stands, counted by area.
     const std::vector<int>& final_owners();
+    // Sets the bounds of a reading and clears the line played.
+    void start_reading(long node_limit, Deadline deadline);
+    // Whether color, the other colour moving first, owns every counted
+    // point at the end of the best line; raises GiveUp past node_limit
+    // nodes or the deadline.
+    bool holds_every_point(int color, long node_limit, Deadline deadline);
     // The score for color of the best line from here (negamax, alpha-beta);
     // best_move, when given, receives the move that reaches it.
     int search(int color, int passes, int alpha, int beta, int depth, int* best_move);
@@ -136,4 +157,12 @@ class ClosedArea {
     long node_limit_ = 0;
     int depth_limit_ = 0;
     Deadline deadline_{};
+    // Whether this reads a freed space of an outer area: the spaces its
+    // own captures free are played on.
+    bool reads_a_freed_space_ = false;
+    // The points scored, the first ones: all but in a freed space's reading,
+    // which counts the space and the strings around it.
+    int counted_ = 0;
+    // Whether a freed space read (by its space_key and the capturer) lives.
+    std::unordered_map<std::uint64_t, bool> living_spaces_;
 };

@@ -221,6 +221,17 @@ Stones seki_of_two_single_eyes(float komi, bool dead_stone_in_eye) {
     return stones;
 }
 
+// The end of a game of GNU Go against itself: white's G3, H2 and H4 are lone
+// stones in black's wide area, with no liberty outside it.
+Stones stragglers_in_a_wide_area() {
+    return {
+        9,
+        7.5f,
+        {"G9", "F8", "G8", "E7", "F7", "E6", "E5", "G5", "H5", "D4", "D3", "B2", "C2", "D2", "F2",
+         "A1", "B1", "C1"},
+        {"E9", "F9", "D8", "E8", "D7", "D6", "D5", "C4", "H4", "A3", "B3", "C3", "G3", "A2", "H2"}};
+}
+
 struct JudgedCase {
     const char* name;
     Stones stones;
@@ -375,17 +386,7 @@ TEST(EndJudgement, PositionsKnownByHand) {
          {9, 15.5f, joined(seki_beside_the_edge().black, {"A5"}), seki_beside_the_edge().white},
          {"A5"},
          -2.5f},
-        // The end of a game of GNU Go against itself: white's G3, H2 and H4
-        // are lone stones in black's wide area, with no liberty outside it.
-        {"stragglers in a wide area",
-         {9,
-          7.5f,
-          {"G9", "F8", "G8", "E7", "F7", "E6", "E5", "G5", "H5", "D4", "D3", "B2", "C2", "D2", "F2",
-           "A1", "B1", "C1"},
-          {"E9", "F9", "D8", "E8", "D7", "D6", "D5", "C4", "H4", "A3", "B3", "C3", "G3", "A2",
-           "H2"}},
-         {"G3", "H2", "H4"},
-         13.5f},
+        {"stragglers in a wide area", stragglers_in_a_wide_area(), {"G3", "H2", "H4"}, 13.5f},
         // White's seven stones share C2 with black's pyramid A1 B1 C1 B2 and
         // have E1 besides. B E1, W C2 takes four, B B1 on the vital point;
         // or W C2 at once, and B B1 all the same: the pyramid four it leaves
@@ -397,6 +398,30 @@ TEST(EndJudgement, PositionsKnownByHand) {
           {"A2", "A3", "B3", "C3", "D3", "D2", "D1"}},
          {"A2", "A3", "B3", "C3", "D3", "D2", "D1"},
          73.5f},
+        // Black's A3-E3 B2-E2 E1 has D1 and F1, white's A2 A1 B1 C1 only D1.
+        // B D1 takes four and leaves a bent four bent on the 1-1 point, its
+        // one outside liberty F1: W B1, B A1, W A2 is a ko black loses; W F1
+        // first kills outright.
+        {"a capture that leaves a bent four in the corner",
+         {9, 7.5f,
+          joined({"A3", "B3", "C3", "D3", "E3", "B2", "C2", "D2", "E2", "E1"}, row('A', 'J', 6)),
+          joined(joined({"F3", "A2", "F2", "A1", "B1", "C1", "G1"}, row('A', 'F', 4)),
+                 row('A', 'J', 5))},
+         {"A3", "B3", "C3", "D3", "E3", "B2", "C2", "D2", "E2", "E1"},
+         -16.5f},
+        // White's eleven stones G13-M13 have L13 and N13 inside black's wall
+        // on row 10, black's J12 K12 K13 only L13. W L13 takes three, B K12
+        // on the vital point of the bent three and B N11 joins N12 to the
+        // wall; black moving first kills too.
+        {"a dead group inside a closed wall",
+         {13,
+          7.5f,
+          joined(
+              {"E13", "F13", "K13", "E12", "F12", "G12", "J12", "K12", "N12", "E11", "G11", "M11"},
+              row('A', 'N', 10)),
+          {"G13", "H13", "J13", "M13", "H12", "L12", "M12", "H11", "J11", "K11", "L11"}},
+         {"G13", "H13", "J13", "M13", "H12", "L12", "M12", "H11", "J11", "K11", "L11"},
+         161.5f},
         // Black A2 B2 C2 B1 C1 (eye A1) and white D2 E2 F2 G2 E1 G1 (eye F1)
         // share D1: black D1 lets white A1 take six, white D1 lets black F1
         // take seven.
@@ -627,9 +652,9 @@ TEST(EndJudgement, WhatReadingCannotSettleKeepsThePlayoutsVerdict) {
         {"invasion with room",
          game_of_moves(9, 7.5f, {{BLACK, joined({"E5"}, row('A', 'J', 3))}, {WHITE, {"E7", "E8"}}}),
          READ_IN_FULL},
-        // Black kills, but only a reading of some 30,000 nodes shows it, more
-        // than a move without time reads.
-        {"no time to read", game_of(square_four_with_an_outside_liberty()), 0},
+        // White's stragglers are dead, but only a reading of some 100,000
+        // nodes shows it, more than a move without time reads.
+        {"no time to read", game_of(stragglers_in_a_wide_area()), 0},
     };
     for (const Unsettled& c : cases) {
         SCOPED_TRACE(c.name);

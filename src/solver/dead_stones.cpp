@@ -82,6 +82,8 @@ struct EyeSpace {
     // that reading cannot reach, where the playouts' verdict decides which
     // strings it keeps alive. It is no one's eye space.
     bool open = false;
+    // Holds stones of the other colour, which are left to the areas.
+    bool enclosed = false;
 };
 
 // A string of at most this many stones in contact with the enemy, whose
@@ -111,6 +113,23 @@ bool lies_inside(const Board& board, int root, const VertexSet& region, const Ve
     return !touches_enemy || board.string_size[board.string_id[root]] <= STRAGGLER_STONES;
 }
 
+// Whether every empty point of the part is a liberty of each string.
+bool liberties_of_all(const Board& board, const std::vector<int>& part,
+                      const std::vector<int>& strings) {
+    for (int v : part) {
+        if (board.point_color[v] != EMPTY) continue;
+        for (int id : strings) {
+            bool next_to = false;
+            for (int offset : board.side_offsets) {
+                const int n = v + offset;
+                next_to = next_to || (is_stone(board.point_color[n]) && board.string_id[n] == id);
+            }
+            if (!next_to) return false;
+        }
+    }
+    return true;
+}
+
 // The eye spaces of the board. An empty region touching one colour is one.
 // A region touching both is closed by color when, with its points next to
 // the other colour taken away, what is left still touches color, and either
@@ -119,7 +138,13 @@ bool lies_inside(const Board& board, int root, const VertexSet& region, const Ve
 // dead stone in a wide territory) with less room away from color's stones
 // than an eye space of WALL_REGION_POINTS, while some string of color does
 // not: then each such part is color's eye space, and the points taken away
-// are outside liberties, left to the areas.
+// are outside liberties, left to the areas. A region in Benson's sense that
+// holds stones of the other colour is one eye space of color's, enclosed: a
+// connected set of points that are not color's, each of whose empty points
+// is a liberty of every string of color around it. The other colour fills
+// its last empty point only by capturing, so it is one eye however its
+// stones cut it into pockets, and the empty regions in it are not taken
+// apart for color again; its stones are left to the areas.
 std::vector<EyeSpace> eye_spaces(const Board& board) {
     std::vector<int> empty_points;
     for_each_point(board, [&](int v) {
@@ -127,6 +152,23 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     });
     const auto regions =
         connected_parts(board, empty_points, [&](int v) { return board.point_color[v] == EMPTY; });
+    std::vector<EyeSpace> spaces;
+    VertexSet enclosed[2];
+    for (int color : {BLACK, WHITE}) {
+        std::vector<int> others;
+        for_each_point(board, [&](int v) {
+            if (board.point_color[v] == 1 - color) others.push_back(v);
+        });
+        for (std::vector<int>& part :
+             connected_parts(board, others, [&](int v) { return board.point_color[v] != color; })) {
+            const std::vector<int> strings = strings_next_to(board, part, color);
+            if (strings.empty() || !liberties_of_all(board, part, strings)) continue;
+            for (int v : part) enclosed[color].set(static_cast<std::size_t>(v));
+            EyeSpace space{color, std::move(part), {}};
+            space.enclosed = true;
+            spaces.push_back(std::move(space));
+        }
+    }
     std::vector<int> borders(regions.size(), 0);
     VertexSet pockets;
     for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -139,7 +181,6 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             for (int v : regions[r]) pockets.set(static_cast<std::size_t>(v));
         }
     }
-    std::vector<EyeSpace> spaces;
     for (std::size_t r = 0; r < regions.size(); ++r) {
         const std::vector<int>& region = regions[r];
         if (borders[r] == 1 << BLACK || borders[r] == 1 << WHITE) {
@@ -168,6 +209,10 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
         bool closed = false;
         for (int color : {BLACK, WHITE}) {
             const int other = 1 - color;
+            if (enclosed[color].test(static_cast<std::size_t>(region.front()))) {
+                closed = true;
+                continue;
+            }
             if (parts[color].empty() || all_inside[color]) continue;
             if (!parts[other].empty() && !all_inside[other]) continue;
             // Strings inside with room of their own to make an eye space in
@@ -189,28 +234,107 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     }
     for (EyeSpace& space : spaces) {
         space.strings = strings_next_to(board, space.points, space.color);
-        space.sufficient = static_cast<int>(space.points.size()) >= WALL_REGION_POINTS;
+        space.sufficient =
+            !space.enclosed && static_cast<int>(space.points.size()) >= WALL_REGION_POINTS;
     }
     return spaces;
 }
 
-// Whether the strings around a small eye space live in it alone: the other
-// colour moves first, play is only inside the space and on the strings, and
-// every other liberty of the strings is taken away beforehand.
-bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
-    const int other = 1 - space.color;
-    Board closed = board;
-    std::vector<int> points = space.points;
+// Whether the strings around a small eye space live: the other colour moves
+// first, and play is only inside the space, on its strings, on the eye spaces
+// of the colour that share a string not yet known to live with it (grown
+// from each such space in turn) and their strings, and on the other colour's
+// strings squeezed in among them, each of whose liberties is one of theirs,
+// and those liberties. Every other liberty is taken away beforehand; strings
+// of the colour known to live are walls, and the other colour's strings
+// outside are never taken.
+bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
+                        const std::vector<char>& lives, long& work) {
+    const int color = spaces[first].color;
+    const int other = 1 - color;
+    auto known_alive = [&](int v) {
+        return lives[static_cast<std::size_t>(board.string_id[v])] != 0;
+    };
+    std::vector<int> points;
     VertexSet inside;
-    for (int v : points) inside.set(static_cast<std::size_t>(v));
-    for (int id : space.strings) {
+    auto add = [&](int v) {
+        if (inside.test(static_cast<std::size_t>(v))) return;
+        inside.set(static_cast<std::size_t>(v));
+        points.push_back(v);
+    };
+    auto add_string = [&](int id) {
         int stone = id;
         do {
-            points.push_back(stone);
-            inside.set(static_cast<std::size_t>(stone));
+            add(stone);
             stone = board.next_stone[stone];
         } while (stone != id);
+    };
+    // The space's own strings first: the reading must keep them.
+    for (int id : spaces[first].strings) add_string(id);
+    const std::size_t kept = points.size();
+    std::vector<int> strings = spaces[first].strings;
+    std::vector<char> joined(spaces.size(), 0);
+    joined[first] = 1;
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+        if (known_alive(strings[k])) continue;
+        for (std::size_t s = 0; s < spaces.size(); ++s) {
+            const std::vector<int>& around = spaces[s].strings;
+            if (joined[s] || spaces[s].open || spaces[s].color != color ||
+                std::find(around.begin(), around.end(), strings[k]) == around.end()) {
+                continue;
+            }
+            joined[s] = 1;
+            for (int id : around) {
+                if (!known_alive(id) &&
+                    std::find(strings.begin(), strings.end(), id) == strings.end())
+                    strings.push_back(id);
+            }
+        }
     }
+    for (std::size_t s = 0; s < spaces.size(); ++s) {
+        if (!joined[s]) continue;
+        for (int v : spaces[s].points) add(v);
+    }
+    for (int id : strings) add_string(id);
+    // A stone of the colour next to a point played on is in the reading or
+    // lives; an empty one is a liberty of the reading's strings.
+    auto may_join = [&](int n) {
+        const int c = board.point_color[n];
+        if (c == color) return inside.test(static_cast<std::size_t>(n)) || known_alive(n);
+        if (c != EMPTY || inside.test(static_cast<std::size_t>(n))) return true;
+        bool liberty = false;
+        for (int offset : board.side_offsets) {
+            const int m = n + offset;
+            if (board.point_color[m] == color) {
+                if (!inside.test(static_cast<std::size_t>(m)) && !known_alive(m)) return false;
+                liberty = liberty || inside.test(static_cast<std::size_t>(m));
+            }
+        }
+        return liberty;
+    };
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (board.point_color[points[k]] != color) continue;
+        for (int offset : board.side_offsets) {
+            const int root = points[k] + offset;
+            if (board.point_color[root] != other || inside.test(static_cast<std::size_t>(root)))
+                continue;
+            bool squeezed = true;
+            std::vector<int> liberties;
+            int stone = root;
+            do {
+                for (int side : board.side_offsets) {
+                    const int n = stone + side;
+                    squeezed = squeezed && may_join(n);
+                    if (board.point_color[n] == EMPTY) liberties.push_back(n);
+                }
+                stone = board.next_stone[stone];
+            } while (stone != root);
+            if (!squeezed) continue;
+            add_string(board.string_id[root]);
+            for (int n : liberties) add(n);
+        }
+    }
+    Board closed = board;
     for (int v : points) {
         for (int offset : board.side_offsets) {
             const int n = v + offset;
@@ -227,8 +351,8 @@ bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
     const ClosedArea::Result result = game.read(other, limit, Clock::time_point::max(), line);
     work += game.nodes() * static_cast<long>(points.size());
     if (result != ClosedArea::Result::READ) return false;
-    for (std::size_t i = space.points.size(); i < points.size(); ++i) {
-        if (line.owners[i] != space.color) return false;
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (line.owners[i] != color) return false;
     }
     return true;
 }
@@ -294,10 +418,12 @@ Walls find_walls(const Position& position) {
                 }
             }
         }
-        // A group left with one small eye space may live in it alone; read
-        // each such space once and iterate again when one is sufficient.
+        // A group left with one small eye space may live in it with the
+        // small eye spaces it shares strings with; read each such space once
+        // and iterate again when one is sufficient.
         bool found = false;
-        for (EyeSpace& space : spaces) {
+        for (std::size_t s = 0; s < spaces.size(); ++s) {
+            EyeSpace& space = spaces[s];
             if (space.sufficient || space.read) continue;
             const bool possible =
                 std::all_of(space.strings.begin(), space.strings.end(), [&](int id) {
@@ -308,7 +434,7 @@ Walls find_walls(const Position& position) {
                             [&](int id) { return lives[static_cast<std::size_t>(id)] == 0; });
             if (!possible || !needed) continue;
             space.read = true;
-            if (lives_in_eye_space(board, space, work)) {
+            if (lives_in_eye_space(board, spaces, s, lives, work)) {
                 space.sufficient = true;
                 found = true;
             }
@@ -322,7 +448,7 @@ Walls find_walls(const Position& position) {
         if (lives[static_cast<std::size_t>(id)]) mark_string(board, id, walls.stones);
     }
     for (std::size_t s = 0; s < spaces.size(); ++s) {
-        if (!space_holds[s] || spaces[s].open) continue;
+        if (!space_holds[s] || spaces[s].open || spaces[s].enclosed) continue;
         for (int v : spaces[s].points) {
             walls.painted.point_color[v] = static_cast<std::uint8_t>(spaces[s].color);
         }

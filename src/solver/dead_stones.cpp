@@ -82,7 +82,8 @@ struct EyeSpace {
     // that reading cannot reach, where the playouts' verdict decides which
     // strings it keeps alive. It is no one's eye space.
     bool open = false;
-    // Holds stones of the other colour, which are left to the areas.
+    // Holds stones of the other colour, which are left to the areas with
+    // the points next to them.
     bool enclosed = false;
 };
 
@@ -144,7 +145,8 @@ bool liberties_of_all(const Board& board, const std::vector<int>& part,
 // is a liberty of every string of color around it. The other colour fills
 // its last empty point only by capturing, so it is one eye however its
 // stones cut it into pockets, and the empty regions in it are not taken
-// apart for color again; its stones are left to the areas.
+// apart for color again; its stones and the points next to them are left
+// to the areas.
 std::vector<EyeSpace> eye_spaces(const Board& board) {
     std::vector<int> empty_points;
     for_each_point(board, [&](int v) {
@@ -247,7 +249,10 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
 // strings squeezed in among them, each of whose liberties is one of theirs,
 // and those liberties. Every other liberty is taken away beforehand; strings
 // of the colour known to live are walls, and the other colour's strings
-// outside are never taken.
+// outside are never taken. The strings live when they keep their points at
+// the end and the other colour keeps none of its stones inside: a life in
+// seki with those stones is none that the areas, which read the strings as
+// walls, may count on.
 bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
                         const std::vector<char>& lives, long& work) {
     const int color = spaces[first].color;
@@ -351,8 +356,10 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
     const ClosedArea::Result result = game.read(other, limit, Clock::time_point::max(), line);
     work += game.nodes() * static_cast<long>(points.size());
     if (result != ClosedArea::Result::READ) return false;
-    for (std::size_t i = 0; i < kept; ++i) {
-        if (line.owners[i] != color) return false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int stone = board.point_color[points[i]];
+        if ((i < kept && line.owners[i] != color) || (stone == other && line.owners[i] == other))
+            return false;
     }
     return true;
 }
@@ -448,8 +455,12 @@ Walls find_walls(const Position& position) {
         if (lives[static_cast<std::size_t>(id)]) mark_string(board, id, walls.stones);
     }
     for (std::size_t s = 0; s < spaces.size(); ++s) {
-        if (!space_holds[s] || spaces[s].open || spaces[s].enclosed) continue;
+        if (!space_holds[s] || spaces[s].open) continue;
         for (int v : spaces[s].points) {
+            if (spaces[s].enclosed &&
+                (board.point_color[v] != EMPTY || next_to_color(board, v, 1 - spaces[s].color))) {
+                continue;
+            }
             walls.painted.point_color[v] = static_cast<std::uint8_t>(spaces[s].color);
         }
     }

@@ -448,6 +448,16 @@ TEST(EndJudgement, PositionsKnownByHand) {
            "B2", "D2", "B1", "D1"}},
          {"A8", "A5", "C4", "C1"},
          5.5f},
+        // White's A4-D4 and C3, and D2, around the eye D3, share B3 and D1
+        // with black's eyeless seven stones: whoever fills one is taken.
+        // White lives only in seki with them, so it is no wall.
+        {"seki of an eye and two shared liberties",
+         {4,
+          0.5f,
+          {"A3", "A2", "B2", "C2", "A1", "B1", "C1"},
+          {"A4", "B4", "C4", "D4", "C3", "D2"}},
+         {},
+         -0.5f},
         {"six seki-like corners",
          six_corners(),
          {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",

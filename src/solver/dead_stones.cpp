@@ -243,18 +243,19 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
 }
 
 // Whether the strings around a small eye space live: the other colour moves
-// first, and play is only inside the space, on its strings, on the eye spaces
-// of the colour that share a string not yet known to live with it (grown
-// from each such space in turn) and their strings, and on the other colour's
-// strings squeezed in among them, each of whose liberties is one of theirs,
-// and those liberties. Every other liberty is taken away beforehand; strings
-// of the colour known to live are walls, and the other colour's strings
-// outside are never taken. The strings live when they keep their points at
-// the end and the other colour keeps none of its stones inside: a life in
-// seki with those stones is none that the areas, which read the strings as
-// walls, may count on.
+// first, and play is only inside the space and on its strings; grown, also
+// on the eye spaces of the colour that share a string not yet known to live
+// with it (grown from each such space in turn) and their strings, and on the
+// other colour's strings not known to live squeezed in among them, each of
+// whose liberties is one of theirs, and those liberties. Every other liberty
+// is taken away beforehand; strings of the colour known to live are walls,
+// and the other colour's strings outside are never taken. The strings live
+// when they keep their points at the end and the other colour keeps none of
+// its stones inside: a life in seki with those stones is none that the
+// areas, which read the strings as walls, may count on. A grown reading that
+// adds nothing to the space alone is not made.
 bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
-                        const std::vector<char>& lives, long& work) {
+                        const std::vector<char>& lives, bool grown, long& work) {
     const int color = spaces[first].color;
     const int other = 1 - color;
     auto known_alive = [&](int v) {
@@ -277,10 +278,12 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
     // The space's own strings first: the reading must keep them.
     for (int id : spaces[first].strings) add_string(id);
     const std::size_t kept = points.size();
+    for (int v : spaces[first].points) add(v);
+    const std::size_t alone = points.size();
     std::vector<int> strings = spaces[first].strings;
     std::vector<char> joined(spaces.size(), 0);
     joined[first] = 1;
-    for (std::size_t k = 0; k < strings.size(); ++k) {
+    for (std::size_t k = 0; grown && k < strings.size(); ++k) {
         if (known_alive(strings[k])) continue;
         for (std::size_t s = 0; s < spaces.size(); ++s) {
             const std::vector<int>& around = spaces[s].strings;
@@ -317,12 +320,14 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
         }
         return liberty;
     };
-    for (std::size_t k = 0; k < points.size(); ++k) {
+    for (std::size_t k = 0; grown && k < points.size(); ++k) {
         if (board.point_color[points[k]] != color) continue;
         for (int offset : board.side_offsets) {
             const int root = points[k] + offset;
-            if (board.point_color[root] != other || inside.test(static_cast<std::size_t>(root)))
+            if (board.point_color[root] != other || inside.test(static_cast<std::size_t>(root)) ||
+                known_alive(root)) {
                 continue;
+            }
             bool squeezed = true;
             std::vector<int> liberties;
             int stone = root;
@@ -339,6 +344,7 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
             for (int n : liberties) add(n);
         }
     }
+    if (grown && points.size() == alone) return false;
     Board closed = board;
     for (int v : points) {
         for (int offset : board.side_offsets) {
@@ -425,9 +431,9 @@ Walls find_walls(const Position& position) {
                 }
             }
         }
-        // A group left with one small eye space may live in it with the
-        // small eye spaces it shares strings with; read each such space once
-        // and iterate again when one is sufficient.
+        // A group left with one small eye space may live in it alone, or
+        // with the small eye spaces it shares strings with; read each such
+        // space once and iterate again when one is sufficient.
         bool found = false;
         for (std::size_t s = 0; s < spaces.size(); ++s) {
             EyeSpace& space = spaces[s];
@@ -441,7 +447,8 @@ Walls find_walls(const Position& position) {
                             [&](int id) { return lives[static_cast<std::size_t>(id)] == 0; });
             if (!possible || !needed) continue;
             space.read = true;
-            if (lives_in_eye_space(board, spaces, s, lives, work)) {
+            if (lives_in_eye_space(board, spaces, s, lives, false, work) ||
+                lives_in_eye_space(board, spaces, s, lives, true, work)) {
                 space.sufficient = true;
                 found = true;
             }

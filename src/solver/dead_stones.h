@@ -21,10 +21,11 @@
 // unconditional life: every string bordering an eye space must itself live,
 // and a string lives by two eye spaces, or by one of WALL_REGION_POINTS
 // points or more, or by one small eye space in which the other colour,
-// moving first, can neither kill it nor live (read out as a closed game with
-// the eye spaces that share a string not yet known to live with it, and the
-// other colour's strings squeezed in among them, the strings' other
-// liberties taken away and the strings known to live as walls).
+// moving first, can neither kill it nor live (read out as a closed game
+// alone or, when that fails, with the eye spaces that share a string not yet
+// known to live with it and the other colour's strings squeezed in among
+// them, the strings' other liberties taken away and the strings known to
+// live as walls).
 //
 // Each connected set of the other points that holds a stone and at most
 // MAX_AREA_EMPTY_POINTS empty points is played out as a closed game

@@ -243,13 +243,14 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
 }
 
 // Whether the strings around a small eye space live: the other colour moves
-// first, and play is only inside the space and on its strings; grown, also
+// first, and play is only inside the space and on its strings not known to
+// live, which are walls; grown, also
 // on the eye spaces of the colour that share a string not yet known to live
 // with it (grown from each such space in turn) and their strings, and on the
 // other colour's strings not known to live squeezed in among them, each of
 // whose liberties is one of theirs, and those liberties. Every other liberty
-// is taken away beforehand; strings of the colour known to live are walls,
-// and the other colour's strings outside are never taken. The strings live
+// is taken away beforehand, and the other colour's strings outside are
+// never taken. The strings live
 // when they keep their points at the end and the other colour keeps none of
 // its stones inside: a life in seki with those stones is none that the
 // areas, which read the strings as walls, may count on. A grown reading that
@@ -276,7 +277,9 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
         } while (stone != id);
     };
     // The space's own strings first: the reading must keep them.
-    for (int id : spaces[first].strings) add_string(id);
+    for (int id : spaces[first].strings) {
+        if (!known_alive(id)) add_string(id);
+    }
     const std::size_t kept = points.size();
     for (int v : spaces[first].points) add(v);
     const std::size_t alone = points.size();
@@ -303,7 +306,9 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
         if (!joined[s]) continue;
         for (int v : spaces[s].points) add(v);
     }
-    for (int id : strings) add_string(id);
+    for (int id : strings) {
+        if (!known_alive(id)) add_string(id);
+    }
     // A stone of the colour next to a point played on is in the reading or
     // lives; an empty one is a liberty of the reading's strings.
     auto may_join = [&](int n) {
@@ -433,7 +438,8 @@ Walls find_walls(const Position& position) {
         }
         // A group left with one small eye space may live in it alone, or
         // with the small eye spaces it shares strings with; read each such
-        // space once and iterate again when one is sufficient.
+        // space once and iterate again as soon as one is sufficient: the
+        // strings it settles are walls in the readings that follow.
         bool found = false;
         for (std::size_t s = 0; s < spaces.size(); ++s) {
             EyeSpace& space = spaces[s];
@@ -451,6 +457,7 @@ Walls find_walls(const Position& position) {
                 lives_in_eye_space(board, spaces, s, lives, true, work)) {
                 space.sufficient = true;
                 found = true;
+                break;
             }
         }
         if (!found) break;

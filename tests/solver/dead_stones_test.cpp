@@ -218,6 +218,24 @@ Stones seki_of_two_single_eyes(float komi, bool dead_stone_in_eye) {
     return stones;
 }
 
+// White's C9-E9, C8, E8, A7-D7, B6 (eye D8) and black's A8 and B9, two
+// strings around the eye A9, share B8: white B8 lets black take thirteen at
+// D8, black B8 lets white take three at A9. Black F9-F8 has one small eye
+// space, G9-J7, and G8 (and F7 when empty), where white's dead G7 (and F7)
+// breathe: it lives there with H8-H7 and J6, whose other eyes H6 and J5 it
+// shares with H5-J2.
+Stones seki_of_two_strings(bool white_f7) {
+    Stones stones{
+        9,
+        7.5f,
+        {"B9", "F9", "A8", "F8", "H8", "E7", "H7", "A6", "C6", "D6", "E6", "F6", "G6", "J6", "A5",
+         "B5", "D5", "H5", "C4", "D4", "H4", "J4", "B3", "C3", "J3", "A2", "B2", "J2", "A1"},
+        {"C9", "D9", "E9", "C8", "E8", "A7", "B7", "C7", "D7", "G7", "B6", "E5", "F5", "G5",
+         "E4", "G4", "D3", "F3", "H3", "C2", "E2", "F2", "H2", "B1", "C1", "D1", "H1", "J1"}};
+    if (white_f7) stones.white.push_back("F7");
+    return stones;
+}
+
 struct JudgedCase {
     const char* name;
     Stones stones;
@@ -421,21 +439,10 @@ TEST(EndJudgement, PositionsKnownByHand) {
           {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"}},
          {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"},
          73.5f},
-        // White's C9-E9, C8, E8, A7-D7, B6 (eye D8) and black's A8 and B9,
-        // two strings around the eye A9, share B8: white B8 lets black take
-        // thirteen at D8, black B8 lets white take three at A9. Black F9-F8
-        // has one small eye space, G9-J7, and G8, where white's dead F7-G7
-        // breathe: it lives there with H8-H7 and J6, whose other eyes H6
-        // and J5 it shares with H5-J2.
-        {"seki of two strings beside dead stones",
-         {9,
-          7.5f,
-          {"B9", "F9", "A8", "F8", "H8", "E7", "H7", "A6", "C6", "D6", "E6", "F6", "G6", "J6", "A5",
-           "B5", "D5", "H5", "C4", "D4", "H4", "J4", "B3", "C3", "J3", "A2", "B2", "J2", "A1"},
-          {"C9", "D9", "E9", "C8", "E8", "A7", "B7", "C7", "D7", "F7", "G7", "B6", "E5", "F5", "G5",
-           "E4", "G4", "D3", "F3", "H3", "C2", "E2", "F2", "H2", "B1", "C1", "D1", "H1", "J1"}},
-         {"F7", "G7"},
-         0.5f},
+        {"seki of two strings beside dead stones", seki_of_two_strings(true), {"F7", "G7"}, 0.5f},
+        // The same with F7 empty: white's bottom group, many strings around
+        // small eye spaces, is read before black's.
+        {"seki of two strings beside a dead stone", seki_of_two_strings(false), {"G7"}, 0.5f},
         // White's left group owns columns A and C, whose empty points black's
         // dead A8, A5, C4 and C1 cut into pockets of one and two points; black
         // C9-C7, D7 and white E9-E7 share D9 and D8.

@@ -244,17 +244,17 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
 
 // Whether the strings around a small eye space live: the other colour moves
 // first, and play is only inside the space and on its strings not known to
-// live, which are walls; grown, also
-// on the eye spaces of the colour that share a string not yet known to live
-// with it (grown from each such space in turn) and their strings, and on the
-// other colour's strings not known to live squeezed in among them, each of
-// whose liberties is one of theirs, and those liberties. Every other liberty
-// is taken away beforehand, and the other colour's strings outside are
-// never taken. The strings live
-// when they keep their points at the end and the other colour keeps none of
-// its stones inside: a life in seki with those stones is none that the
-// areas, which read the strings as walls, may count on. A grown reading that
-// adds nothing to the space alone is not made.
+// live (those known to live are walls). Grown, play is also on the eye
+// spaces of the colour that share a string not yet known to live with it
+// (grown from each such space in turn) and on their strings, and on the
+// other colour's strings not known to live that are squeezed in among them
+// (each of whose liberties is one of theirs) and those liberties. Every
+// other liberty is taken away beforehand, and the other colour's strings
+// outside are never taken. The strings live when they keep their points at
+// the end and the other colour keeps none of its stones inside: a life in
+// seki with those stones is none that the areas, which read the strings as
+// walls, may count on. A grown reading that adds nothing to the space alone
+// is not made.
 bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
                         const std::vector<char>& lives, bool grown, long& work) {
     const int color = spaces[first].color;

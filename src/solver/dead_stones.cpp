@@ -246,17 +246,20 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
 // first, and play is only inside the space and on its strings not known to
 // live (those known to live are walls). Grown, play is also on the eye
 // spaces of the colour that share a string not yet known to live with it
-// (grown from each such space in turn) and on their strings, and on the
-// other colour's strings not known to live that are squeezed in among them
-// (each of whose liberties is one of theirs) and those liberties. Every
-// other liberty is taken away beforehand, and the other colour's strings
-// outside are never taken. The strings live when they keep their points at
-// the end and the other colour keeps none of its stones inside: a life in
+// (grown from each such space in turn) and on their strings, each of which
+// must have two liberties, and on the other colour's strings not known to
+// live that are squeezed in among them (each of whose liberties is one of
+// theirs) and those liberties. Every other liberty is taken away
+// beforehand, and the other colour's strings outside are never taken. They
+// live when every string of the colour in the reading keeps its points at
+// the end and the other colour keeps none of its stones there: a life in
 // seki with those stones is none that the areas, which read the strings as
-// walls, may count on. A grown reading that adds nothing to the space alone
-// is not made.
+// walls, may count on. joined receives the spaces read, each of which is
+// then sufficient. A grown reading that adds nothing to the space alone is
+// not made.
 bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
-                        const std::vector<char>& lives, bool grown, long& work) {
+                        const std::vector<char>& lives, bool grown, std::vector<char>& joined,
+                        long& work) {
     const int color = spaces[first].color;
     const int other = 1 - color;
     auto known_alive = [&](int v) {
@@ -276,15 +279,13 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
             stone = board.next_stone[stone];
         } while (stone != id);
     };
-    // The space's own strings first: the reading must keep them.
     for (int id : spaces[first].strings) {
         if (!known_alive(id)) add_string(id);
     }
-    const std::size_t kept = points.size();
     for (int v : spaces[first].points) add(v);
     const std::size_t alone = points.size();
     std::vector<int> strings = spaces[first].strings;
-    std::vector<char> joined(spaces.size(), 0);
+    joined.assign(spaces.size(), 0);
     joined[first] = 1;
     for (std::size_t k = 0; grown && k < strings.size(); ++k) {
         if (known_alive(strings[k])) continue;
@@ -307,7 +308,10 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
         for (int v : spaces[s].points) add(v);
     }
     for (int id : strings) {
-        if (!known_alive(id)) add_string(id);
+        if (known_alive(id)) continue;
+        // A space around a string short of liberties never holds.
+        if (board.liberties_at(id) < 2) return false;
+        add_string(id);
     }
     // A stone of the colour next to a point played on is in the reading or
     // lives; an empty one is a liberty of the reading's strings.
@@ -369,8 +373,10 @@ bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces,
     if (result != ClosedArea::Result::READ) return false;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const int stone = board.point_color[points[i]];
-        if ((i < kept && line.owners[i] != color) || (stone == other && line.owners[i] == other))
+        if ((stone == color && line.owners[i] != color) ||
+            (stone == other && line.owners[i] == other)) {
             return false;
+        }
     }
     return true;
 }
@@ -453,9 +459,12 @@ Walls find_walls(const Position& position) {
                             [&](int id) { return lives[static_cast<std::size_t>(id)] == 0; });
             if (!possible || !needed) continue;
             space.read = true;
-            if (lives_in_eye_space(board, spaces, s, lives, false, work) ||
-                lives_in_eye_space(board, spaces, s, lives, true, work)) {
-                space.sufficient = true;
+            std::vector<char> joined;
+            if (lives_in_eye_space(board, spaces, s, lives, false, joined, work) ||
+                lives_in_eye_space(board, spaces, s, lives, true, joined, work)) {
+                for (std::size_t t = 0; t < spaces.size(); ++t) {
+                    if (joined[t]) spaces[t].sufficient = spaces[t].read = true;
+                }
                 found = true;
                 break;
             }

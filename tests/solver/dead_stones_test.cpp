@@ -475,6 +475,36 @@ TEST(EndJudgement, PositionsKnownByHand) {
     for (const JudgedCase& c : cases) expect_judged(c);
 }
 
+// Black D5 and E4 share the eyes D4 and E5 with black's left group, and
+// E5 is the last liberty of black's E6-G6 and F5: white takes the four there
+// and black answers at D4. Were D5 and E4 read as walls with E5 left to the
+// areas, filling E5 would save the four. (The count leaves E5 and the points
+// of the four to no one, so only the dead stones are checked.)
+TEST(EndJudgement, AnEyeThatIsAStringsLastLibertyIsNoWallsEye) {
+    ensure_playout_patterns();
+    const std::vector<std::string> black = {"E6", "F6", "G6", "A5", "B5", "D5", "F5", "A4",
+                                            "C4", "E4", "A3", "B3", "C3", "D3", "D2", "D1"};
+    const std::vector<std::string> white =
+        joined({"A6", "B6", "C6", "D6", "H6", "J6", "C5", "G5", "H5", "J5",
+                "F4", "G4", "J4", "E3", "F3", "G3", "H3", "J3", "E2", "E1"},
+               row('A', 'J', 7));
+    const std::vector<std::string> dead = {"E6", "F6", "G6", "F5"};
+    const struct {
+        const char* twin;
+        Stones stones;
+        std::vector<std::string> dead;
+    } twins[] = {
+        {"as given", {9, 7.5f, black, white}, dead},
+        {"mirrored", {9, 7.5f, mirrored(9, black), mirrored(9, white)}, mirrored(9, dead)},
+        {"colours exchanged", {9, -7.5f, white, black}, dead},
+    };
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(twin.twin);
+        const Game game = game_of(twin.stones);
+        EXPECT_EQ(stones_in(game, judged_dead(game, nullptr)), as_set(twin.dead));
+    }
+}
+
 TEST(EndJudgement, AStringIsScoredWhole) {
     ensure_playout_patterns();
     // B1-B2 and A1 are both in atari on 2x2, black to move. The playouts

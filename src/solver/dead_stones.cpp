@@ -82,6 +82,9 @@ struct EyeSpace {
     // that reading cannot reach, where the playouts' verdict decides which
     // strings it keeps alive. It is no one's eye space.
     bool open = false;
+    // Holds stones of the other colour, which are left to the areas with
+    // the points next to them.
+    bool enclosed = false;
 };
 
 // A string of at most this many stones in contact with the enemy, whose
@@ -111,6 +114,23 @@ bool lies_inside(const Board& board, int root, const VertexSet& region, const Ve
     return !touches_enemy || board.string_size[board.string_id[root]] <= STRAGGLER_STONES;
 }
 
+// Whether every empty point of the part is a liberty of each string.
+bool liberties_of_all(const Board& board, const std::vector<int>& part,
+                      const std::vector<int>& strings) {
+    for (int v : part) {
+        if (board.point_color[v] != EMPTY) continue;
+        for (int id : strings) {
+            bool next_to = false;
+            for (int offset : board.side_offsets) {
+                const int n = v + offset;
+                next_to = next_to || (is_stone(board.point_color[n]) && board.string_id[n] == id);
+            }
+            if (!next_to) return false;
+        }
+    }
+    return true;
+}
+
 // The eye spaces of the board. An empty region touching one colour is one.
 // A region touching both is closed by color when, with its points next to
 // the other colour taken away, what is left still touches color, and either
@@ -119,7 +139,14 @@ bool lies_inside(const Board& board, int root, const VertexSet& region, const Ve
 // dead stone in a wide territory) with less room away from color's stones
 // than an eye space of WALL_REGION_POINTS, while some string of color does
 // not: then each such part is color's eye space, and the points taken away
-// are outside liberties, left to the areas.
+// are outside liberties, left to the areas. A region in Benson's sense that
+// holds stones of the other colour is one eye space of color's, enclosed: a
+// connected set of points that are not color's, each of whose empty points
+// is a liberty of every string of color around it. The other colour fills
+// its last empty point only by capturing, so it is one eye however its
+// stones cut it into pockets, and the empty regions in it are not taken
+// apart for color again; its stones and the points next to them are left
+// to the areas.
 std::vector<EyeSpace> eye_spaces(const Board& board) {
     std::vector<int> empty_points;
     for_each_point(board, [&](int v) {
@@ -127,6 +154,23 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     });
     const auto regions =
         connected_parts(board, empty_points, [&](int v) { return board.point_color[v] == EMPTY; });
+    std::vector<EyeSpace> spaces;
+    VertexSet enclosed[2];
+    for (int color : {BLACK, WHITE}) {
+        std::vector<int> others;
+        for_each_point(board, [&](int v) {
+            if (board.point_color[v] == 1 - color) others.push_back(v);
+        });
+        for (std::vector<int>& part :
+             connected_parts(board, others, [&](int v) { return board.point_color[v] != color; })) {
+            const std::vector<int> strings = strings_next_to(board, part, color);
+            if (strings.empty() || !liberties_of_all(board, part, strings)) continue;
+            for (int v : part) enclosed[color].set(static_cast<std::size_t>(v));
+            EyeSpace space{color, std::move(part), {}};
+            space.enclosed = true;
+            spaces.push_back(std::move(space));
+        }
+    }
     std::vector<int> borders(regions.size(), 0);
     VertexSet pockets;
     for (std::size_t r = 0; r < regions.size(); ++r) {
@@ -139,7 +183,6 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
             for (int v : regions[r]) pockets.set(static_cast<std::size_t>(v));
         }
     }
-    std::vector<EyeSpace> spaces;
     for (std::size_t r = 0; r < regions.size(); ++r) {
         const std::vector<int>& region = regions[r];
         if (borders[r] == 1 << BLACK || borders[r] == 1 << WHITE) {
@@ -168,6 +211,10 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
         bool closed = false;
         for (int color : {BLACK, WHITE}) {
             const int other = 1 - color;
+            if (enclosed[color].test(static_cast<std::size_t>(region.front()))) {
+                closed = true;
+                continue;
+            }
             if (parts[color].empty() || all_inside[color]) continue;
             if (!parts[other].empty() && !all_inside[other]) continue;
             // Strings inside with room of their own to make an eye space in
@@ -189,28 +236,125 @@ std::vector<EyeSpace> eye_spaces(const Board& board) {
     }
     for (EyeSpace& space : spaces) {
         space.strings = strings_next_to(board, space.points, space.color);
-        space.sufficient = static_cast<int>(space.points.size()) >= WALL_REGION_POINTS;
+        space.sufficient =
+            !space.enclosed && static_cast<int>(space.points.size()) >= WALL_REGION_POINTS;
     }
     return spaces;
 }
 
-// Whether the strings around a small eye space live in it alone: the other
-// colour moves first, play is only inside the space and on the strings, and
-// every other liberty of the strings is taken away beforehand.
-bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
-    const int other = 1 - space.color;
-    Board closed = board;
-    std::vector<int> points = space.points;
+// Whether the strings around a small eye space live: the other colour moves
+// first, and play is only inside the space and on its strings not known to
+// live (those known to live are walls). Grown, play is also on the eye
+// spaces of the colour that share a string not yet known to live with it
+// (grown from each such space in turn) and on their strings, each of which
+// must have two liberties, and on the other colour's strings not known to
+// live that are squeezed in among them (each of whose liberties is one of
+// theirs) and those liberties. Every other liberty is taken away
+// beforehand, and the other colour's strings outside are never taken. They
+// live when every string of the colour in the reading keeps its points at
+// the end and the other colour keeps none of its stones there: a life in
+// seki with those stones is none that the areas, which read the strings as
+// walls, may count on. joined receives the spaces read, each of which is
+// then sufficient. A grown reading that adds nothing to the space alone is
+// not made.
+bool lives_in_eye_space(const Board& board, const std::vector<EyeSpace>& spaces, std::size_t first,
+                        const std::vector<char>& lives, bool grown, std::vector<char>& joined,
+                        long& work) {
+    const int color = spaces[first].color;
+    const int other = 1 - color;
+    auto known_alive = [&](int v) {
+        return lives[static_cast<std::size_t>(board.string_id[v])] != 0;
+    };
+    std::vector<int> points;
     VertexSet inside;
-    for (int v : points) inside.set(static_cast<std::size_t>(v));
-    for (int id : space.strings) {
+    auto add = [&](int v) {
+        if (inside.test(static_cast<std::size_t>(v))) return;
+        inside.set(static_cast<std::size_t>(v));
+        points.push_back(v);
+    };
+    auto add_string = [&](int id) {
         int stone = id;
         do {
-            points.push_back(stone);
-            inside.set(static_cast<std::size_t>(stone));
+            add(stone);
             stone = board.next_stone[stone];
         } while (stone != id);
+    };
+    for (int id : spaces[first].strings) {
+        if (!known_alive(id)) add_string(id);
     }
+    for (int v : spaces[first].points) add(v);
+    const std::size_t alone = points.size();
+    std::vector<int> strings = spaces[first].strings;
+    joined.assign(spaces.size(), 0);
+    joined[first] = 1;
+    for (std::size_t k = 0; grown && k < strings.size(); ++k) {
+        if (known_alive(strings[k])) continue;
+        for (std::size_t s = 0; s < spaces.size(); ++s) {
+            const std::vector<int>& around = spaces[s].strings;
+            if (joined[s] || spaces[s].open || spaces[s].color != color ||
+                std::find(around.begin(), around.end(), strings[k]) == around.end()) {
+                continue;
+            }
+            joined[s] = 1;
+            for (int id : around) {
+                if (!known_alive(id) &&
+                    std::find(strings.begin(), strings.end(), id) == strings.end())
+                    strings.push_back(id);
+            }
+        }
+    }
+    for (std::size_t s = 0; s < spaces.size(); ++s) {
+        if (!joined[s]) continue;
+        for (int v : spaces[s].points) add(v);
+    }
+    for (int id : strings) {
+        if (known_alive(id)) continue;
+        // A space around a string short of liberties never holds.
+        if (board.liberties_at(id) < 2) return false;
+        add_string(id);
+    }
+    // A stone of the colour next to a point played on is in the reading or
+    // lives; an empty one is a liberty of the reading's strings.
+    auto may_join = [&](int n) {
+        const int c = board.point_color[n];
+        if (c == color) return inside.test(static_cast<std::size_t>(n)) || known_alive(n);
+        if (c != EMPTY || inside.test(static_cast<std::size_t>(n))) return true;
+        bool liberty = false;
+        for (int offset : board.side_offsets) {
+            const int m = n + offset;
+            if (board.point_color[m] == color) {
+                if (!inside.test(static_cast<std::size_t>(m)) && !known_alive(m)) return false;
+                liberty = liberty || inside.test(static_cast<std::size_t>(m));
+            }
+        }
+        return liberty;
+    };
+    for (std::size_t k = 0; grown && k < points.size(); ++k) {
+        if (board.point_color[points[k]] != color) continue;
+        for (int offset : board.side_offsets) {
+            const int root = points[k] + offset;
+            if (board.point_color[root] != other || inside.test(static_cast<std::size_t>(root)) ||
+                known_alive(root)) {
+                continue;
+            }
+            bool squeezed = true;
+            std::vector<int> liberties;
+            int stone = root;
+            do {
+                for (int side : board.side_offsets) {
+                    const int n = stone + side;
+                    squeezed = squeezed && may_join(n);
+                    if (board.point_color[n] == EMPTY) liberties.push_back(n);
+                }
+                stone = board.next_stone[stone];
+            } while (stone != root);
+            if (!squeezed) continue;
+            add_string(board.string_id[root]);
+            for (int n : liberties) add(n);
+        }
+    }
+    if (grown && points.size() == alone) return false;
+    Board closed = board;
     for (int v : points) {
         for (int offset : board.side_offsets) {
             const int n = v + offset;
@@ -227,8 +371,12 @@ bool lives_in_eye_space(const Board& board, const EyeSpace& space, long& work) {
     const ClosedArea::Result result = game.read(other, limit, Clock::time_point::max(), line);
     work += game.nodes() * static_cast<long>(points.size());
     if (result != ClosedArea::Result::READ) return false;
-    for (std::size_t i = space.points.size(); i < points.size(); ++i) {
-        if (line.owners[i] != space.color) return false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int stone = board.point_color[points[i]];
+        if ((stone == color && line.owners[i] != color) ||
+            (stone == other && line.owners[i] == other)) {
+            return false;
+        }
     }
     return true;
 }
@@ -294,10 +442,13 @@ Walls find_walls(const Position& position) {
                 }
             }
         }
-        // A group left with one small eye space may live in it alone; read
-        // each such space once and iterate again when one is sufficient.
+        // A group left with one small eye space may live in it alone, or
+        // with the small eye spaces it shares strings with; read each such
+        // space once and iterate again as soon as one is sufficient: the
+        // strings it settles are walls in the readings that follow.
         bool found = false;
-        for (EyeSpace& space : spaces) {
+        for (std::size_t s = 0; s < spaces.size(); ++s) {
+            EyeSpace& space = spaces[s];
             if (space.sufficient || space.read) continue;
             const bool possible =
                 std::all_of(space.strings.begin(), space.strings.end(), [&](int id) {
@@ -308,9 +459,14 @@ Walls find_walls(const Position& position) {
                             [&](int id) { return lives[static_cast<std::size_t>(id)] == 0; });
             if (!possible || !needed) continue;
             space.read = true;
-            if (lives_in_eye_space(board, space, work)) {
-                space.sufficient = true;
+            std::vector<char> joined;
+            if (lives_in_eye_space(board, spaces, s, lives, false, joined, work) ||
+                lives_in_eye_space(board, spaces, s, lives, true, joined, work)) {
+                for (std::size_t t = 0; t < spaces.size(); ++t) {
+                    if (joined[t]) spaces[t].sufficient = spaces[t].read = true;
+                }
                 found = true;
+                break;
             }
         }
         if (!found) break;
@@ -324,6 +480,10 @@ Walls find_walls(const Position& position) {
     for (std::size_t s = 0; s < spaces.size(); ++s) {
         if (!space_holds[s] || spaces[s].open) continue;
         for (int v : spaces[s].points) {
+            if (spaces[s].enclosed &&
+                (board.point_color[v] != EMPTY || next_to_color(board, v, 1 - spaces[s].color))) {
+                continue;
+            }
             walls.painted.point_color[v] = static_cast<std::uint8_t>(spaces[s].color);
         }
     }

@@ -11,15 +11,21 @@
 //
 // The board is cut into living walls and contested areas by Go reasoning,
 // not by random play. An eye space is an empty region that touches stones of
-// one colour only; a liberty that faces into a region closed by the other
-// colour is an outside liberty, which either side may fill, so the region's
-// points next to the area go to the area and the rest stays its owner's eye
-// space. A wall is a string with two liberties or more whose eye spaces make
-// it live, found as Benson finds unconditional life: every string bordering
-// an eye space must itself live, and a string lives by two eye spaces, or by
-// one of WALL_REGION_POINTS points or more, or by one small eye space in
-// which the other colour, moving first, can neither kill it nor live (read
-// out as a closed game with the string's other liberties taken away).
+// one colour only, or a region of points not of a colour, holding stones of
+// the other, each of whose empty points is a liberty of every string around
+// it (Benson's vital region, however the stones cut it); a liberty that faces
+// into a region closed by the other colour is an outside liberty, which
+// either side may fill, so the region's points next to the area go to the
+// area and the rest stays its owner's eye space. A wall is a string with two
+// liberties or more whose eye spaces make it live, found as Benson finds
+// unconditional life: every string bordering an eye space must itself live,
+// and a string lives by two eye spaces, or by one of WALL_REGION_POINTS
+// points or more, or by one small eye space in which the other colour,
+// moving first, can neither kill it nor live (read out as a closed game
+// alone or, when that fails, with the eye spaces that share a string not yet
+// known to live with it and the other colour's strings squeezed in among
+// them, the strings' other liberties taken away and the strings known to
+// live as walls).
 //
 // Each connected set of the other points that holds a stone and at most
 // MAX_AREA_EMPTY_POINTS empty points is played out as a closed game

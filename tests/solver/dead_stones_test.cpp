@@ -232,6 +232,24 @@ Stones stragglers_in_a_wide_area() {
         {"E9", "F9", "D8", "E8", "D7", "D6", "D5", "C4", "H4", "A3", "B3", "C3", "G3", "A2", "H2"}};
 }
 
+// White's C9-E9, C8, E8, A7-D7, B6 (eye D8) and black's A8 and B9, two
+// strings around the eye A9, share B8: white B8 lets black take thirteen at
+// D8, black B8 lets white take three at A9. Black F9-F8 has one small eye
+// space, G9-J7, and G8 (and F7 when empty), where white's dead G7 (and F7)
+// breathe: it lives there with H8-H7 and J6, whose other eyes H6 and J5 it
+// shares with H5-J2.
+Stones seki_of_two_strings(bool white_f7) {
+    Stones stones{
+        9,
+        7.5f,
+        {"B9", "F9", "A8", "F8", "H8", "E7", "H7", "A6", "C6", "D6", "E6", "F6", "G6", "J6", "A5",
+         "B5", "D5", "H5", "C4", "D4", "H4", "J4", "B3", "C3", "J3", "A2", "B2", "J2", "A1"},
+        {"C9", "D9", "E9", "C8", "E8", "A7", "B7", "C7", "D7", "G7", "B6", "E5", "F5", "G5",
+         "E4", "G4", "D3", "F3", "H3", "C2", "E2", "F2", "H2", "B1", "C1", "D1", "H1", "J1"}};
+    if (white_f7) stones.white.push_back("F7");
+    return stones;
+}
+
 struct JudgedCase {
     const char* name;
     Stones stones;
@@ -449,6 +467,32 @@ TEST(EndJudgement, PositionsKnownByHand) {
           {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"}},
          {"E9", "G9", "H9", "F8", "G8", "G7", "H7", "J7", "G6", "H6"},
          73.5f},
+        {"seki of two strings beside dead stones", seki_of_two_strings(true), {"F7", "G7"}, 0.5f},
+        // The same with F7 empty: white's bottom group, many strings around
+        // small eye spaces, is read before black's.
+        {"seki of two strings beside a dead stone", seki_of_two_strings(false), {"G7"}, 0.5f},
+        // White's left group owns columns A and C, whose empty points black's
+        // dead A8, A5, C4 and C1 cut into pockets of one and two points; black
+        // C9-C7, D7 and white E9-E7 share D9 and D8.
+        {"seki beside a territory cut into pockets",
+         {9,
+          7.5f,
+          {"C9", "F9", "A8", "C8", "F8", "C7", "D7", "F7", "E6", "F6", "A5", "E5", "C4", "E4", "E3",
+           "E2", "C1", "E1"},
+          {"B9", "E9", "B8", "E8", "B7", "E7", "B6", "C6", "D6", "B5", "D5", "B4", "D4", "B3", "D3",
+           "B2", "D2", "B1", "D1"}},
+         {"A8", "A5", "C4", "C1"},
+         5.5f},
+        // White's A4-D4 and C3, and D2, around the eye D3, share B3 and D1
+        // with black's eyeless seven stones: whoever fills one is taken.
+        // White lives only in seki with them, so it is no wall.
+        {"seki of an eye and two shared liberties",
+         {4,
+          0.5f,
+          {"A3", "A2", "B2", "C2", "A1", "B1", "C1"},
+          {"A4", "B4", "C4", "D4", "C3", "D2"}},
+         {},
+         -0.5f},
         {"six seki-like corners",
          six_corners(),
          {"D1", "D2", "A3", "B3", "C3", "D3", "D19", "D18", "A17", "B17", "C17", "D17",
@@ -457,6 +501,36 @@ TEST(EndJudgement, PositionsKnownByHand) {
          353.5f},
     };
     for (const JudgedCase& c : cases) expect_judged(c);
+}
+
+// Black D5 and E4 share the eyes D4 and E5 with black's left group, and
+// E5 is the last liberty of black's E6-G6 and F5: white takes the four there
+// and black answers at D4. Were D5 and E4 read as walls with E5 left to the
+// areas, filling E5 would save the four. (The count leaves E5 and the points
+// of the four to no one, so only the dead stones are checked.)
+TEST(EndJudgement, AnEyeThatIsAStringsLastLibertyIsNoWallsEye) {
+    ensure_playout_patterns();
+    const std::vector<std::string> black = {"E6", "F6", "G6", "A5", "B5", "D5", "F5", "A4",
+                                            "C4", "E4", "A3", "B3", "C3", "D3", "D2", "D1"};
+    const std::vector<std::string> white =
+        joined({"A6", "B6", "C6", "D6", "H6", "J6", "C5", "G5", "H5", "J5",
+                "F4", "G4", "J4", "E3", "F3", "G3", "H3", "J3", "E2", "E1"},
+               row('A', 'J', 7));
+    const std::vector<std::string> dead = {"E6", "F6", "G6", "F5"};
+    const struct {
+        const char* twin;
+        Stones stones;
+        std::vector<std::string> dead;
+    } twins[] = {
+        {"as given", {9, 7.5f, black, white}, dead},
+        {"mirrored", {9, 7.5f, mirrored(9, black), mirrored(9, white)}, mirrored(9, dead)},
+        {"colours exchanged", {9, -7.5f, white, black}, dead},
+    };
+    for (const auto& twin : twins) {
+        SCOPED_TRACE(twin.twin);
+        const Game game = game_of(twin.stones);
+        EXPECT_EQ(stones_in(game, judged_dead(game, nullptr)), as_set(twin.dead));
+    }
 }
 
 TEST(EndJudgement, AStringIsScoredWhole) {

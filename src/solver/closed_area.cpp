@@ -18,6 +18,9 @@ constexpr std::int8_t UPPER = 2;
 // hundreds of stones costs tens of microseconds.
 constexpr long CLOCK_CHECK_PERIOD = 32;
 constexpr int NO_MOVE_YET = -2;
+// Nodes the reading of one freed space may take to show that it lives; a
+// space that needs more is played on, not made a wall.
+constexpr long FREED_SPACE_NODE_LIMIT = 2000;
 
 // Keys for the side to move and a pending pass, apart from the points'.
 constexpr std::uint64_t WHITE_TO_MOVE_KEY = 0x9e3779b97f4a7c15ull;
@@ -227,10 +230,14 @@ bool ClosedArea::frees_living_space(int color) {
         return known->second;
     bool lives = false;
     try {
-        lives = space.holds_every_point(color, node_limit_ - nodes_, deadline_);
-    } catch (const GiveUp&) {
+        lives = space.holds_every_point(
+            color, std::min(FREED_SPACE_NODE_LIMIT, node_limit_ - nodes_), deadline_);
+    } catch (const GiveUp& give_up) {
         nodes_ += space.nodes();
-        throw;
+        if (give_up.why == Result::OUT_OF_TIME || nodes_ >= node_limit_) throw;
+        // Too long to show: the space is played on like any other.
+        living_spaces_.emplace(key, false);
+        return false;
     }
     nodes_ += space.nodes();
     living_spaces_.emplace(key, lives);

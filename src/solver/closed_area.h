@@ -27,7 +27,8 @@ constexpr int NAKADE_MAX_STONES = 6;
 // of its own, with all beyond it the other colour's wall, shows that the
 // other colour, moving first, can neither kill those strings nor win a point
 // of the space (a shape alone cannot tell: a bent four lives or not by the
-// corner and the liberties around it).
+// corner and the liberties around it) within a few thousand nodes; a space
+// that takes longer is played on.
 // A ko may not be retaken at once, and repeating a position of the line
 // played so far is not allowed.
 //

@@ -14,8 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 // Nodes the reading of one small eye space may take to show that a group
 // lives in it, and the work all such readings of a position may take.
-constexpr long EYE_SPACE_NODE_LIMIT = 20000;
-constexpr long EYE_SPACE_WORK_LIMIT = 1200000;
+constexpr long EYE_SPACE_NODE_LIMIT = 150000;
+constexpr long EYE_SPACE_WORK_LIMIT = 3000000;
 
 bool is_stone(int color) {
     return color == BLACK || color == WHITE;

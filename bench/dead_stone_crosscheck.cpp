@@ -15,6 +15,7 @@ constexpr int WHITE_STONE = 1;
 constexpr int EMPTY_POINT = 2;
 constexpr int MIN_EMPTY = 6;
 constexpr int MAX_EMPTY = 10;
+constexpr int MAX_CONTESTED = 14;
 
 using Point = std::pair<int, int>;
 
@@ -361,6 +362,8 @@ bool kind_of_name(const std::string& name, Kind& kind) {
 }
 
 exact::Stones generate(Kind kind, int size, std::mt19937_64& random) {
+    // A shape within living walls needs a board of 5x5 at least.
+    if (kind != Kind::random) size = std::max(size, 5);
     for (;;) {
         exact::Stones stones =
             kind == Kind::random ? random_end(size, random) : build(kind, size, random);
@@ -368,6 +371,8 @@ exact::Stones generate(Kind kind, int size, std::mt19937_64& random) {
         if (empty < MIN_EMPTY || empty > MAX_EMPTY || !stones.legal()) continue;
         if (empty == size * size) continue;
         if (kind == Kind::ko_or_atari && !has_string_in_atari(stones)) continue;
+        // Built shapes are contested areas within living walls.
+        if (kind != Kind::random && contested_points(stones) > MAX_CONTESTED) continue;
         return stones;
     }
 }

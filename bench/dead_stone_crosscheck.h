@@ -40,8 +40,9 @@ std::string kind_name(Kind kind);
 // False when name names no kind.
 bool kind_of_name(const std::string& name, Kind& kind);
 
-// A legal position of the kind on a size x size board with 6 to 10 empty
-// points.
+// A legal position of the kind on a size x size board (5x5 at least for
+// built shapes) with 6 to 10 empty points; built shapes leave at most 14
+// points that neither colour is sure of.
 exact::Stones generate(Kind kind, int size, std::mt19937_64& random);
 
 std::string sgf_of(const exact::Stones& stones, float komi);

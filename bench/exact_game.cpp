@@ -631,6 +631,12 @@ int Stones::unowned_points() const {
     return unowned;
 }
 
+int contested_points(const Stones& stones) {
+    const Board board = board_of(stones);
+    return stones.size * stones.size - sure_points(board.cell, stones.size, BLACK).points -
+           sure_points(board.cell, stones.size, WHITE).points;
+}
+
 Outcome solve(const Stones& start, int first_color, long node_limit, long line_limit) {
     return Solver(start, node_limit, line_limit).solve(first_color);
 }

@@ -39,6 +39,11 @@ struct Stones {
     int unowned_points() const;
 };
 
+// The points neither colour is sure to keep: not in a string that is
+// unconditionally alive (Benson) nor in a region bordered by such strings of
+// one colour whose every point touches them.
+int contested_points(const Stones& stones);
+
 enum class Lines {
     // Every best line captures the same start stones.
     same,

@@ -432,9 +432,12 @@ Check check(const exact::Stones& stones, long node_limit, long line_limit) {
         (black_first.value != white_first.value || (black_first.lines != exact::Lines::unknown &&
                                                     white_first.lines != exact::Lines::unknown));
     if (!result.known) return result;
-    result.settled =
-        black_first.value == white_first.value && black_first.lines == exact::Lines::same &&
-        white_first.lines == exact::Lines::same && black_first.captured == white_first.captured;
+    // A best-line move whose value reading could not settle may capture
+    // other stones: such a position settles nothing.
+    result.settled = black_first.value == white_first.value && black_first.undecided == 0 &&
+                     white_first.undecided == 0 && black_first.lines == exact::Lines::same &&
+                     white_first.lines == exact::Lines::same &&
+                     black_first.captured == white_first.captured;
     if (!result.settled) return result;
 
     std::set<std::string> dead;

@@ -7,6 +7,14 @@
 // and the final board is counted by area (stones and the empty regions one
 // colour alone touches). A search that reaches its node limit reports itself
 // unknown rather than guess.
+//
+// One move is left out: a player never fills a one-point eye of its own
+// strings that are unconditionally alive (Benson), which only throws them
+// away; without that rule any eye filled opens the whole board to a game too
+// large to read. Each node's value is bounded by the points each side is sure
+// of (see contested_points), and a table keeps bounds found without reference
+// to the line above them, reused only where none of the positions their search
+// generated was played earlier in the line.
 
 #include <cstdint>
 #include <vector>
@@ -71,11 +79,12 @@ struct Outcome {
 
 // Best play from start with first_color to move and no pass pending.
 // The value is exact. The best lines are enumerated move by move: at each node
-// of a best line every move whose exact value equals the node's is followed,
-// until both have passed; sub-lines already enumerated from the same position,
-// side to move, pending pass and surviving start stones are shared, unless their
-// reading was cut by a repetition of a position played before them (line_limit
-// bounds the enumeration's nodes).
+// of a best line every move whose exact value, read within 20,000 nodes,
+// equals the node's is followed until both have passed (a move that reading
+// cannot settle is counted in undecided and not followed); sub-lines already
+// enumerated from the same position, side to move, pending pass and surviving
+// start stones are shared, unless their reading was cut by a repetition of a
+// position played before them (line_limit bounds the enumeration's nodes).
 Outcome solve(const Stones& start, int first_color, long node_limit, long line_limit);
 
 }  // namespace exact

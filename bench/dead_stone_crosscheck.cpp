@@ -321,18 +321,6 @@ std::string joined(const std::set<std::string>& words) {
     return text.empty() ? "(none)" : text;
 }
 
-std::string lines_name(exact::Lines lines) {
-    switch (lines) {
-        case exact::Lines::same:
-            return "same";
-        case exact::Lines::differ:
-            return "differ";
-        case exact::Lines::unknown:
-            return "unknown";
-    }
-    return "";
-}
-
 }  // namespace
 
 std::string kind_name(Kind kind) {
@@ -424,8 +412,6 @@ Check check(const exact::Stones& stones, long node_limit, long line_limit) {
     const exact::Outcome black_first = exact::solve(stones, BLACK_STONE, node_limit, line_limit);
     const exact::Outcome white_first = exact::solve(stones, WHITE_STONE, node_limit, line_limit);
     result.value_black_first = black_first.value;
-    result.value_white_first = white_first.value;
-    result.lines = lines_name(black_first.lines) + "/" + lines_name(white_first.lines);
     // Two values settle nothing, whatever the lines.
     result.known =
         black_first.known && white_first.known &&

@@ -60,10 +60,8 @@ struct Check {
     std::string judged_dead;
     std::string exact_dead;
     float judged_score = 0.0f;
-    // Black's area minus white's after best play, black and white first.
+    // Black's area minus white's after best play with black first.
     int value_black_first = 0;
-    int value_white_first = 0;
-    std::string lines;
 
     bool disagrees() const { return settled && (!dead_agrees || (score_checked && !score_agrees)); }
     // What the judgement said and what exact play says, on one line.

@@ -177,12 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                      .absent = {"= pass\n\n= B+"}},
         // White's A9 is in atari in an open ko: after black's pass white,
         // though winning, connects at A8 at once, whatever its clock,
-        // rather than leave the ko to black.
+        // rather than leave the ko to black. The same mirrored, and with the
+        // colours exchanged.
         ServerScript{.name = "an_open_ko_is_settled_before_passing",
                      .args = {"-t", "2"},
                      .script = "loadsgf {data}/open_ko_9x9.sgf\ntime_settings 0 1 1\n"
-                               "play b pass\ngenmove w\n",
-                     .ends_with = "= A8\n\n"},
+                               "play b pass\ngenmove w\n"
+                               "loadsgf {data}/open_ko_mirrored_9x9.sgf\nplay b pass\ngenmove w\n"
+                               "loadsgf {data}/open_ko_colours_exchanged_9x9.sgf\nplay w pass\n"
+                               "genmove b\n",
+                     .contains = {"= A8\n\n= \n\n= \n\n= J8\n\n= \n\n= \n\n= A8\n\n"}},
         ServerScript{.name = "place_free_handicap_answers_any_count_soon",
                      .args = {"-t", "2"},
                      .script = "place_free_handicap 10000000\nplace_free_handicap 100\n"

@@ -514,7 +514,8 @@ class Solver {
                 best = value;
                 best_move = child.point;
             }
-            if (best >= beta) {
+            // Nothing beats the bound of the sure points.
+            if (best >= beta || best >= highest) {
                 if (!child.pass) ++history_[color][static_cast<std::size_t>(child.point)];
                 break;
             }

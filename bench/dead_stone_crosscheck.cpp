@@ -15,7 +15,7 @@ constexpr int WHITE_STONE = 1;
 constexpr int EMPTY_POINT = 2;
 constexpr int MIN_EMPTY = 6;
 constexpr int MAX_EMPTY = 10;
-constexpr int MAX_CONTESTED = 14;
+constexpr int MAX_CONTESTED = 11;
 
 using Point = std::pair<int, int>;
 

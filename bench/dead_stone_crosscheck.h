@@ -41,7 +41,7 @@ std::string kind_name(Kind kind);
 bool kind_of_name(const std::string& name, Kind& kind);
 
 // A legal position of the kind on a size x size board (5x5 at least for
-// built shapes) with 6 to 10 empty points; built shapes leave at most 14
+// built shapes) with 6 to 10 empty points; built shapes leave at most 11
 // points that neither colour is sure of.
 exact::Stones generate(Kind kind, int size, std::mt19937_64& random);
 

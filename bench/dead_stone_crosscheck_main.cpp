@@ -1,11 +1,13 @@
 // The dead-stone judgement against exact play on small boards:
 //   dead_stone_crosscheck [--seed N] [--count N] [--sizes 4,5,6,7]
 //                         [--kinds random,capture,...] [--nodes N] [--line-nodes N]
+//                         [--show-unknown 1]
 // count positions of each kind, spread over the sizes. Prints per kind the
 // positions, those exact play could not finish (unknown), those it settles
 // (one value and the same captures with either colour first), the dead lists
 // and scores checked and agreed, then every disagreement as an SGF line with
-// what the judgement said and what exact play says.
+// what the judgement said and what exact play says, and, when asked, every
+// position exact play could not finish.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,7 +41,7 @@ struct Figures {
 int usage() {
     std::cerr << "usage: dead_stone_crosscheck [--seed N] [--count N] [--sizes 4,5,6,7] "
                  "[--kinds random,capture,seki,dead-beside-seki,ko-or-atari] [--nodes N] "
-                 "[--line-nodes N]\n";
+                 "[--line-nodes N] [--show-unknown 1]\n";
     return 2;
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     std::vector<crosscheck::Kind> kinds(std::begin(crosscheck::KINDS), std::end(crosscheck::KINDS));
     long nodes = 2000000;
     long line_nodes = 200000;
+    bool show_unknown = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
             nodes = std::stol(value);
         } else if (option == "--line-nodes") {
             line_nodes = std::stol(value);
+        } else if (option == "--show-unknown") {
+            show_unknown = value == "1";
         } else {
             return usage();
         }
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
 
     std::map<crosscheck::Kind, Figures> figures;
     std::vector<std::string> disagreements;
+    std::vector<std::string> unknown;
     for (crosscheck::Kind kind : kinds) {
         std::mt19937_64 random(seed * 1000003 + static_cast<unsigned long>(kind));
         Figures& f = figures[kind];
@@ -99,6 +105,10 @@ int main(int argc, char** argv) {
             f.dead_agreed += c.settled && c.dead_agrees;
             f.score_checked += c.score_checked;
             f.score_agreed += c.score_checked && c.score_agrees;
+            if (show_unknown && !c.known) {
+                unknown.push_back(crosscheck::kind_name(kind) + " unknown " +
+                                  crosscheck::sgf_of(stones, crosscheck::KOMI));
+            }
             if (c.disagrees()) {
                 disagreements.push_back(crosscheck::kind_name(kind) + " " +
                                         crosscheck::sgf_of(stones, crosscheck::KOMI) + " " +
@@ -113,6 +123,7 @@ int main(int argc, char** argv) {
                     f.positions, f.unknown, f.settled, f.dead_agreed, f.score_checked,
                     f.score_agreed);
     }
+    for (const std::string& line : unknown) std::printf("%s\n", line.c_str());
     for (const std::string& line : disagreements) std::printf("%s\n", line.c_str());
     return disagreements.empty() ? 0 : 1;
 }

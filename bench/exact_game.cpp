@@ -323,6 +323,8 @@ struct Child {
     Board board;
     std::uint64_t removed = 0;
     bool pass = false;
+    // The point played, 0 for the pass.
+    int point = 0;
 };
 
 // A bound on a node's value, for the side to move, found without reference
@@ -333,6 +335,10 @@ struct Entry {
     int lower = -INFINITE_SCORE;
     int upper = INFINITE_SCORE;
     Generated generated{};
+    // The move last found best or cutting off here (0 for the pass, -1 for
+    // none), tried first when the node comes again: it orders the moves
+    // only, so it holds whatever the line.
+    int best_move = -1;
 };
 
 class Solver {
@@ -406,11 +412,12 @@ class Solver {
         return -1;
     }
 
-    // Every legal move of color, captures first, then the pass, then the
-    // rest. A move barred by repetition lowers min_reference to the index of
-    // the position it would repeat.
+    // Every legal move of color: first_move (a point, 0 for the pass, -1 for
+    // none), captures, the pass, then the rest by how often each cut off a
+    // search before. A move barred by repetition lowers min_reference to the
+    // index of the position it would repeat.
     std::vector<Child> children(const Board& board, int color, std::uint64_t own_eyes,
-                                int& min_reference) const {
+                                int& min_reference, int first_move = -1) const {
         std::vector<Child> captures;
         std::vector<Child> quiet;
         for (int y = 1; y <= size_; ++y) {
@@ -418,7 +425,7 @@ class Solver {
                 const int v = x + y * STRIDE;
                 if (board.cell[static_cast<std::size_t>(v)] != EMPTY) continue;
                 if ((own_eyes & point_bit(v)) != 0) continue;
-                Child child{board, 0, false};
+                Child child{board, 0, false, v};
                 if (!child.board.play(v, color, child.removed)) continue;
                 const int repeated = index_in_path(child.board.hash);
                 if (repeated >= 0) {
@@ -428,8 +435,16 @@ class Solver {
                 (child.removed != 0 ? captures : quiet).push_back(child);
             }
         }
-        captures.push_back(Child{board, 0, true});
+        const auto& history = history_[color];
+        std::stable_sort(quiet.begin(), quiet.end(), [&](const Child& a, const Child& b) {
+            return history[static_cast<std::size_t>(a.point)] >
+                   history[static_cast<std::size_t>(b.point)];
+        });
+        captures.push_back(Child{board, 0, true, 0});
         captures.insert(captures.end(), quiet.begin(), quiet.end());
+        const auto first = std::find_if(captures.begin(), captures.end(),
+                                        [&](const Child& c) { return c.point == first_move; });
+        if (first != captures.end()) std::rotate(captures.begin(), first, first + 1);
         return captures;
     }
 
@@ -453,6 +468,7 @@ class Solver {
         const int depth = static_cast<int>(path_.size()) - 1;
         const std::uint64_t key = node_key(board, color, pass_pending);
         const auto found = table_.find(key);
+        const int first_move = found != table_.end() ? found->second.best_move : -1;
         if (found != table_.end() && reusable(found->second)) {
             const Entry& entry = found->second;
             if (entry.lower >= beta || entry.lower == entry.upper) {
@@ -478,7 +494,9 @@ class Solver {
         int own_reference = INT_MAX;
         Generated own{};
         int best = -INFINITE_SCORE;
-        for (const Child& child : children(board, color, own_sure.eyes, own_reference)) {
+        int best_move = -1;
+        for (const Child& child :
+             children(board, color, own_sure.eyes, own_reference, first_move)) {
             int value;
             if (child.pass && pass_pending) {
                 value = score_for(board, color);
@@ -492,11 +510,19 @@ class Solver {
                                 own_reference, own);
                 path_.pop_back();
             }
-            best = std::max(best, value);
-            if (best >= beta) break;
+            if (value > best) {
+                best = value;
+                best_move = child.point;
+            }
+            // Nothing beats the bound of the sure points.
+            if (best >= beta || best >= highest) {
+                if (!child.pass) ++history_[color][static_cast<std::size_t>(child.point)];
+                break;
+            }
         }
+        Entry& entry = table_[key];
+        entry.best_move = best_move;
         if (own_reference >= depth) {
-            Entry& entry = table_[key];
             if (best > alpha_in) entry.lower = std::max(entry.lower, best);
             if (best < beta) entry.upper = std::min(entry.upper, best);
             entry.generated.merge(own);
@@ -582,6 +608,8 @@ class Solver {
     std::uint64_t start_stones_ = 0;
     std::vector<Board> path_;
     std::unordered_map<std::uint64_t, Entry> table_;
+    // For each colour and point, how many searches its move cut off.
+    std::array<std::array<long, CELLS>, 2> history_{};
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> line_memo_;
 };
 

@@ -14,7 +14,9 @@
 // large to read. Each node's value is bounded by the points each side is sure
 // of (see contested_points), and a table keeps bounds found without reference
 // to the line above them, reused only where none of the positions their search
-// generated was played earlier in the line.
+// generated was played earlier in the line. Moves are tried in the order most
+// likely to cut the search short: the one the table last found best, then
+// captures, the pass and the rest by how often each cut off a search.
 
 #include <cstdint>
 #include <vector>

@@ -80,7 +80,7 @@ TEST(DeadStoneCrosscheck, JudgementAgreesWithExactPlay) {
                 << crosscheck::sgf_of(stones, crosscheck::KOMI) << " " << check.describe();
         }
     }
-    EXPECT_GE(settled, 20);
+    EXPECT_GE(settled, 26);
 }
 
 }  // namespace

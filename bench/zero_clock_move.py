@@ -28,42 +28,51 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 POSITION = os.path.join(TOP, "tests", "data", "tom9d-2004-excerpt.sgf")
 
 
-def move_times(binary, threads, rounds):
+def timed_genmoves(binary, threads, rounds, set_up, before_each, color):
+    """The wall time of genmove color in each round, after set_up(engine)
+    once and before_each(engine, round) every round."""
     engine = Gtp([binary, "--gtp", "--noponder", "-t", str(threads)])
     try:
-        engine.send("loadsgf %s 120" % POSITION)
-        engine.send("kgs-time_settings absolute 3600")
+        set_up(engine)
         times = []
-        for _ in range(rounds):
-            engine.send("time_left b 0 0")
+        for r in range(rounds):
+            before_each(engine, r)
             start = time.monotonic()
-            engine.send("genmove b")
+            engine.send("genmove " + color)
             times.append(time.monotonic() - start)
-            engine.send("undo")
         return times
     finally:
         engine.close()
+
+
+def move_times(binary, threads, rounds):
+    def set_up(engine):
+        engine.send("loadsgf %s 120" % POSITION)
+        engine.send("kgs-time_settings absolute 3600")
+
+    def before_each(engine, r):
+        if r > 0:
+            engine.send("undo")
+        engine.send("time_left b 0 0")
+
+    return timed_genmoves(binary, threads, rounds, set_up, before_each, "b")
 
 
 def times_after_a_pass(binary, threads, rounds, size):
-    engine = Gtp([binary, "--gtp", "--noponder", "-t", str(threads)])
     columns = "ABCDEFGHJKLMNOPQRSTUVWXYZ"[:size]
-    try:
+
+    def set_up(engine):
         engine.send("boardsize %d" % size)
         engine.send("time_settings 0 1 1")
-        times = []
-        for r in range(rounds):
-            engine.send("clear_board")
-            for k in range(r):
-                engine.send("play %s %s%d" % ("bw"[k % 2], columns[(3 * k) % size],
-                                              1 + (r + k) % size))
-            engine.send("play b pass")
-            start = time.monotonic()
-            engine.send("genmove w")
-            times.append(time.monotonic() - start)
-        return times
-    finally:
-        engine.close()
+
+    def before_each(engine, r):
+        engine.send("clear_board")
+        for k in range(r):
+            engine.send("play %s %s%d" % ("bw"[k % 2], columns[(3 * k) % size],
+                                          1 + (r + k) % size))
+        engine.send("play b pass")
+
+    return timed_genmoves(binary, threads, rounds, set_up, before_each, "w")
 
 
 def describe(times):

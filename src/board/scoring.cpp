@@ -73,7 +73,8 @@ Position playout_start(const Position& position, int first) {
     Position start;
     start.set_points(position.size, position.point_color);
     start.side_to_move = first;
-    start.ko_point = first == position.side_to_move ? standing_ko(position) : NO_MOVE;
+    // With a ko pending the side it binds moves first in every playout.
+    start.ko_point = standing_ko(position);
     return start;
 }
 

@@ -399,6 +399,16 @@ int Search::choose_move(int color, int flags, int reading_budget) {
     // counts once it is played.
     Position passed = *game;
     passed.play(color, PASS_MOVE);
+    // Where passing wins, a move of color's own that settles an open area its
+    // way still comes first.
+    auto settle_first = [&] {
+        SearchNode* c = first_settling_move(root, *game, color);
+        if (c == nullptr) return false;
+        take(c);
+        log_printf("Passing wins, but %s settles an open area first.\n",
+                   game->vertex_to_gtp(move).c_str());
+        return true;
+    };
     auto passing_loses = [&](float* black_winrate) {
         const float area = final_area_score(passed, black_winrate, reading_budget);
         return (color == WHITE && area > 0) || (color == BLACK && area < 0);
@@ -426,16 +436,14 @@ int Search::choose_move(int color, int flags, int reading_budget) {
             // The score above read what the budget paid for: nothing more
             // is read here (0 cs).
             const float q = color == BLACK ? black_winrate : 1.0f - black_winrate;
-            if (SearchNode* c = first_settling_move(root, *game, color)) {
-                take(c);
-                log_printf("Passing wins, but %s settles an open area first.\n",
-                           game->vertex_to_gtp(move).c_str());
-            } else if (q > 0.66f) {
-                move = PASS_MOVE;
-                log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
-            } else if (settled_by_reading(passed, 0)) {
-                move = PASS_MOVE;
-                log_printf("Passing wins (every string read), I'll pass out.\n");
+            if (!settle_first()) {
+                if (q > 0.66f) {
+                    move = PASS_MOVE;
+                    log_printf("Passing wins (%2.0f%%), I'll pass out.\n", q * 100.0f);
+                } else if (settled_by_reading(passed, 0)) {
+                    move = PASS_MOVE;
+                    log_printf("Passing wins (every string read), I'll pass out.\n");
+                }
             }
         }
     } else if (move == PASS_MOVE) {
@@ -448,11 +456,7 @@ int Search::choose_move(int color, int flags, int reading_budget) {
             } else {
                 log_printf("No alternative to passing.\n");
             }
-        } else if (SearchNode* c = first_settling_move(root, *game, color)) {
-            take(c);
-            log_printf("Passing wins, but %s settles an open area first.\n",
-                       game->vertex_to_gtp(move).c_str());
-        } else {
+        } else if (!settle_first()) {
             log_printf("Passing wins :-)\n");
         }
     }
